@@ -1,0 +1,14 @@
+// Drawing every image's sound path, folded back into the room, as dots moving along it.
+#pragma once
+
+#include <cstdint>
+
+/// Advances the phase and draws the path of every image table entry, in table order.
+void DrawReflectedPaths();
+/// Phase += 0.8 (extended), wrapping to 0 when it exceeds the dot spacing of 8.
+void AdvancePhase();
+/// Walks the straight line from image (i, j) to the listener, cut and folded at every lattice line
+/// it crosses, and draws its segments; the first dot falls Phase pixels from the source.
+void DrawImagePath(std::int32_t i, std::int32_t j);
+/// Dots along one segment in pixels, continuing the spacing carried in DotOffset.
+void DrawDottedSegment(double x0, double y0, double x1, double y1);

@@ -1,0 +1,57 @@
+// The small real-valued operations of the mirror lattice and the numeric rules they follow.
+#include "geometry/reflection_math.h"
+
+#include "scene/scene_state.h"
+
+#include <cfenv>
+#include <cmath>
+#include <fpu_control.h>
+
+void EstablishFloatingPointEnvironment() {
+    std::fesetround(FE_TONEAREST);
+    fpu_control_t word;
+    _FPU_GETCW(word);
+    word = (word & ~static_cast<fpu_control_t>(_FPU_EXTENDED)) | _FPU_EXTENDED;
+    _FPU_SETCW(word);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+void MaskFloatingPointTraps() {
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+double SignOf(double x) {
+    if (x > 0) return 1.0;
+    if (x < 0) return -1.0;
+    return +0.0;  // -0.0 too: the result is a plain zero
+}
+
+double FloorOf(double x) {
+    // x - 0.5 is formed at the 64-bit significand; for a whole number it lies exactly halfway and
+    // the tie goes to the even neighbour.
+    return static_cast<double>(RoundToInteger(static_cast<Extended>(x) - 0.5L));
+}
+
+double AbsModulo(double b, double a) {
+    while (!(a > std::fabs(b))) b = static_cast<double>(static_cast<Extended>(SignOf(b)) * (static_cast<Extended>(std::fabs(b)) - a));
+    return std::fabs(b);
+}
+
+double FoldToRoom(double x) {
+    double r = AbsModulo(x, FoldPeriod);
+    if (r >= 1.0) r = FoldPeriod - r;
+    return r;
+}
+
+bool IsEvenIndex(std::int32_t n) { return AbsModulo(static_cast<double>(n), FoldPeriod) < 1.0; }
+
+std::int64_t RoundToInteger(Extended x) {
+    // llrintl honours the current rounding mode, which is nearest with ties to even.
+    return std::llrintl(x);
+}
+
+// Both narrowings keep the low bits, as a two's-complement destination register would.
+std::int32_t Low32(std::int64_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
+std::int16_t Low16(std::int64_t n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }

@@ -1,0 +1,35 @@
+// The small real-valued operations of the mirror lattice and the numeric rules they follow.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+/// Intermediate results carry a 64-bit significand (the x87 extended format) and are rounded to a
+/// double only where they are stored. The picture is defined by that rounding, so a build whose
+/// long double is anything else would draw other pixels.
+using Extended = long double;
+static_assert(LDBL_MANT_DIG == 64, "the picture needs long double with a 64-bit significand (x86 extended)");
+
+/// Sets the environment every computation relies on: round to nearest, 64-bit significand,
+/// invalid operation, division by zero and overflow trapping (SIGFPE); the other exceptions masked.
+void EstablishFloatingPointEnvironment();
+/// Masks every floating-point exception of the calling thread (for threads that run library code).
+void MaskFloatingPointTraps();
+
+/// 1.0 for x > 0, -1.0 for x < 0, +0.0 for either zero.
+double SignOf(double x);
+/// The cell index of x: nearest integer to x - 0.5, ties to even, so a whole number n gives n when
+/// n is even and n - 1 when n is odd (both room walls 0 and 1 fall in cell 0).
+double FloorOf(double x);
+/// |b| reduced by whole periods a, by repeated exact subtraction; in [0, a). Needs a > 0 and finite b.
+double AbsModulo(double b, double a);
+/// An unfolded coordinate reflected back into [0, 1] at every whole number.
+double FoldToRoom(double x);
+/// Parity of a lattice index, negative ones included: even cells are translated copies of the room.
+bool IsEvenIndex(std::int32_t n);
+
+/// The one conversion of a real to an integer: nearest, ties to even, as a 64-bit integer.
+std::int64_t RoundToInteger(Extended x);
+/// Low 32 and low 16 bits of a converted integer, as signed values.
+std::int32_t Low32(std::int64_t n);
+std::int16_t Low16(std::int64_t n);

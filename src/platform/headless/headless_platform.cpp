@@ -1,0 +1,184 @@
+// Headless backend: the window, its pages, the key queue and the mouse live in memory only.
+// What it cannot do: show anything, or receive input from a person. Input comes from a script of
+// mouse events and keys, each due before a given frame; a frame begins when the loop samples the
+// mouse. The pause does not sleep. Where a real TakeKey would wait, this one delivers the next
+// scripted input, or returns 0 when none is left, so a test never hangs.
+#include "platform/headless/headless_control.h"
+#include "platform/key_queue.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The key byte that ends a run: Esc.
+constexpr std::uint8_t EscByte = 27;
+
+struct ScriptEvent {
+    std::int64_t Frame;
+    bool IsKey;
+    std::uint16_t X, Y, Buttons;
+    std::uint8_t Key;
+};
+
+struct HeadlessState {
+    std::vector<ScriptEvent> Script;  // kept sorted by frame, stable within a frame
+    std::size_t NextEvent = 0;
+    bool Sorted = true;
+    std::int64_t Frame = 0;
+    std::int64_t FramesShown = 0;
+    std::int64_t EndAfter = HeadlessDefaultFrameLimit;
+    const char* FailReason = nullptr;
+    bool WindowOpen = false;
+    KeyQueue Keys{};
+    std::uint16_t MouseX = 0, MouseY = 0, MouseButtons = 0;
+    HeadlessFrameHook FrameHook = nullptr;
+    void* FrameContext = nullptr;
+    HeadlessPlotHook PlotHook = nullptr;
+    void* PlotContext = nullptr;
+    std::int64_t Plots = 0, TakeKeys = 0, PausedMs = 0;
+};
+
+HeadlessState State;
+
+void SortScript() {
+    if (State.Sorted) return;
+    std::stable_sort(State.Script.begin() + static_cast<std::ptrdiff_t>(State.NextEvent), State.Script.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.Frame < b.Frame; });
+    State.Sorted = true;
+}
+
+void Deliver(const ScriptEvent& event) {
+    if (event.IsKey) {
+        KeyQueuePushChar(State.Keys, event.Key);
+    } else {
+        State.MouseX = event.X;
+        State.MouseY = event.Y;
+        State.MouseButtons = event.Buttons;
+    }
+}
+
+// Delivers every scripted event due by the current frame.
+void DeliverDue() {
+    SortScript();
+    while (State.NextEvent < State.Script.size() && State.Script[State.NextEvent].Frame <= State.Frame)
+        Deliver(State.Script[State.NextEvent++]);
+}
+
+bool RunIsEnding() { return State.WindowOpen && State.FramesShown >= State.EndAfter; }
+
+}  // namespace
+
+void HeadlessReset() {
+    State.Script.clear();
+    State.Script.shrink_to_fit();
+    State = HeadlessState{};
+    KeyQueueClear(State.Keys);
+    ResetPages();
+}
+
+void HeadlessScheduleMouse(std::int64_t frame, std::uint16_t x, std::uint16_t y, std::uint16_t buttons) {
+    State.Script.push_back({frame, false, x, y, buttons, 0});
+    State.Sorted = false;
+}
+
+void HeadlessScheduleKey(std::int64_t frame, std::uint8_t key) {
+    State.Script.push_back({frame, true, 0, 0, 0, key});
+    State.Sorted = false;
+}
+
+void HeadlessEndAfterFrame(std::int64_t frame) { State.EndAfter = frame; }
+void HeadlessFailOpen(const char* reason) { State.FailReason = reason; }
+
+void HeadlessSetFrameHook(HeadlessFrameHook hook, void* context) {
+    State.FrameHook = hook;
+    State.FrameContext = context;
+}
+
+void HeadlessSetPlotHook(HeadlessPlotHook hook, void* context) {
+    State.PlotHook = hook;
+    State.PlotContext = context;
+}
+
+std::int64_t HeadlessFrame() { return State.Frame; }
+const std::uint32_t* HeadlessPage(int page) { return Pages.Pixels[page % PageCount]; }
+int HeadlessDrawPage() { return Pages.DrawPage; }
+int HeadlessShownPage() { return Pages.ShownPage; }
+bool HeadlessWindowOpen() { return State.WindowOpen; }
+std::int64_t HeadlessPlotCount() { return State.Plots; }
+std::int64_t HeadlessTakeKeyCount() { return State.TakeKeys; }
+std::int64_t HeadlessPausedMs() { return State.PausedMs; }
+int HeadlessKeysQueued() { return State.Keys.Count; }
+
+void StartPlatform() {}
+
+void StopPlatform() { State.WindowOpen = false; }
+
+void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
+    if (State.FailReason != nullptr) return;
+    ResetPages();
+    KeyQueueClear(State.Keys);
+    State.MouseX = State.MouseY = State.MouseButtons = 0;
+    State.WindowOpen = true;
+}
+
+const char* GraphicsWindowFailure() {
+    if (State.WindowOpen) return nullptr;
+    return State.FailReason != nullptr ? State.FailReason : "the window is not open";
+}
+
+void ShutGraphicsWindow() { State.WindowOpen = false; }
+
+std::int16_t MaxX() { return PageWidth - 1; }
+std::int16_t MaxY() { return PageHeight - 1; }
+
+void SelectDrawPage(std::uint16_t page) {
+    // The loop selects the page to draw to right after a frame's drawing is complete.
+    if (State.FrameHook != nullptr) {
+        std::lock_guard<std::mutex> hold(Pages.Lock);
+        State.FrameHook(State.Frame, Pages.Pixels[Pages.DrawPage], State.FrameContext);
+    }
+    PagesSelectDraw(page);
+}
+
+void SelectShownPage(std::uint16_t page) {
+    PagesSelectShown(page);
+    ++State.FramesShown;
+}
+
+void ClearDrawPage() { PagesClearDraw(); }
+
+void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
+    ++State.Plots;
+    if (State.PlotHook != nullptr) State.PlotHook(x, y, colour, State.PlotContext);
+    PagesPlot(x, y, colour);
+}
+
+std::uint16_t QueryMouseX() {
+    // The mouse sample opens every frame.
+    ++State.Frame;
+    DeliverDue();
+    return State.MouseX;
+}
+
+std::uint16_t QueryMouseY() { return State.MouseY; }
+std::uint16_t QueryMouseButtons() { return State.MouseButtons; }
+
+bool KeyWaiting() { return RunIsEnding() || State.Keys.Count > 0; }
+
+std::uint8_t TakeKey() {
+    ++State.TakeKeys;
+    if (!State.WindowOpen) return 0;
+    if (RunIsEnding()) return EscByte;
+    // Where a real keyboard would make the caller wait, the script moves on to its next input.
+    while (State.Keys.Count == 0 && State.NextEvent < State.Script.size()) {
+        SortScript();
+        Deliver(State.Script[State.NextEvent++]);
+    }
+    if (State.Keys.Count == 0) return 0;
+    return KeyQueuePop(State.Keys);
+}
+
+void PauseMs(std::uint16_t ms) { State.PausedMs += ms; }

@@ -1,0 +1,31 @@
+// The off-screen pages and the drawing lock, shared by every backend.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+/// Drawing surface size, pixels.
+inline constexpr int PageWidth = 800;
+inline constexpr int PageHeight = 600;
+/// Pages kept; the frame loop uses 0 and 1.
+inline constexpr int PageCount = 4;
+
+/// Four pages of 0xRRGGBB pixels and the two selections, all under one lock.
+struct PageStore {
+    std::mutex Lock;  ///< the drawing lock: every plot, clear, selection and repaint takes it
+    std::uint32_t Pixels[PageCount][PageWidth * PageHeight];
+    int DrawPage;
+    int ShownPage;
+    std::uint64_t ShownGeneration;  ///< bumped whenever what the shown page displays may have changed
+};
+
+/// The pages of the running backend (static storage, about 7.7 MB).
+extern PageStore Pages;
+
+/// Blackens every page and selects page 0 for drawing and showing.
+void ResetPages();
+/// Page selections as the platform receives them: the low bits choose one of the four pages.
+void PagesSelectDraw(std::uint16_t page);
+void PagesSelectShown(std::uint16_t page);
+void PagesClearDraw();
+void PagesPlot(std::int16_t x, std::int16_t y, std::uint32_t colour);
