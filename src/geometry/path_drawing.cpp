@@ -8,6 +8,14 @@
 
 #include <cmath>
 
+static SegmentObserver Observer = nullptr;
+static void* ObserverContext = nullptr;
+
+void ObservePathSegments(SegmentObserver observer, void* context) {
+    Observer = observer;
+    ObserverContext = context;
+}
+
 void AdvancePhase() {
     SceneState& s = Scene;
     s.DotSpacing = DotSpacingValue;
@@ -18,6 +26,7 @@ void AdvancePhase() {
 
 void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     SceneState& s = Scene;
+    if (Observer != nullptr) Observer(x0, y0, x1, y1, ObserverContext);
     Extended dx = static_cast<Extended>(x1) - x0;
     Extended dy = static_cast<Extended>(y1) - y0;
     s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));

@@ -1,0 +1,205 @@
+// The frame loop over the headless backend: defaults, buttons, pages, keys and the exit.
+#include "app/frame_loop.h"
+#include "platform/headless/headless_control.h"
+#include "platform/platform.h"
+#include "scene/scene_state.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+/// What the loop left after each frame's key step: positions and the key read.
+struct FrameSample {
+    double SourceX, SourceY, ListenerX, ListenerY;
+    int DrawPage, ShownPage;
+    bool ShownBlack;
+    std::vector<std::uint32_t> Picture;
+};
+
+std::vector<FrameSample>* Samples = nullptr;
+
+bool PageIsBlack(const std::uint32_t* page) {
+    return std::all_of(page, page + 800 * 600, [](std::uint32_t p) { return p == 0; });
+}
+
+// Runs when a frame's drawing is complete, before the loop flips the pages.
+void SampleFrame(std::int64_t, const std::uint32_t* page, void*) {
+    FrameSample s{Scene.SourceX, Scene.SourceY, Scene.ListenerX, Scene.ListenerY, HeadlessDrawPage(), HeadlessShownPage(),
+                  PageIsBlack(HeadlessPage(HeadlessShownPage())), {}};
+    s.Picture.assign(page, page + 800 * 600);
+    Samples->push_back(std::move(s));
+}
+
+struct FrameLoopTest : testing::Test {
+    std::vector<FrameSample> Frames;
+    void SetUp() override {
+        FreshScene();
+        Samples = &Frames;
+        HeadlessSetFrameHook(&SampleFrame, nullptr);
+    }
+    void TearDown() override {
+        HeadlessSetFrameHook(nullptr, nullptr);
+        Samples = nullptr;
+    }
+    int Run(std::int64_t frames) {
+        HeadlessEndAfterFrame(frames);
+        return RunFrameLoop();
+    }
+};
+
+TEST_F(FrameLoopTest, FirstFrameInstallsTheDefaultsWhateverThePointer) {
+    HeadlessScheduleMouse(1, 400, 100, 0);
+    EXPECT_EQ(Run(3), 0);
+    ASSERT_EQ(Frames.size(), 3u);
+    for (const FrameSample& f : Frames) {
+        EXPECT_EQ(f.SourceX, 1.0 / 3.0);
+        EXPECT_EQ(f.SourceY, 1.0 / 3.0);
+        EXPECT_EQ(f.ListenerX, 2.0 / 3.0);
+        EXPECT_EQ(f.ListenerY, 2.0 / 3.0);
+    }
+    EXPECT_FALSE(HeadlessWindowOpen()) << "the window is shut after the loop";
+}
+
+TEST_F(FrameLoopTest, ButtonCodesChooseThePointThatMoves) {
+    struct ButtonCase {
+        std::uint16_t Code;
+        bool MovesSource, MovesListener;
+    };
+    const ButtonCase cases[] = {{0, false, false}, {1, true, false},  {2, false, true},  {3, false, true},
+                                {4, false, true},  {8, false, true},  {9, false, true},  {16, false, true},
+                                {65535, false, true}};
+    for (const ButtonCase& c : cases) {
+        FreshScene();
+        Frames.clear();
+        Samples = &Frames;
+        HeadlessSetFrameHook(&SampleFrame, nullptr);
+        HeadlessScheduleMouse(2, 799, 599, c.Code);
+        ASSERT_EQ(Run(2), 0);
+        const FrameSample& f = Frames.at(1);
+        // The last column and the last row map to room coordinate 1 exactly.
+        EXPECT_EQ(f.SourceX == 1.0 && f.SourceY == 1.0, c.MovesSource) << "button code " << c.Code << ": source (" << f.SourceX << ", " << f.SourceY << ")";
+        EXPECT_EQ(f.ListenerX == 1.0 && f.ListenerY == 1.0, c.MovesListener) << "button code " << c.Code << ": listener (" << f.ListenerX << ", " << f.ListenerY << ")";
+        if (!c.MovesSource) {
+            EXPECT_EQ(f.SourceX, 1.0 / 3.0) << "button code " << c.Code;
+        }
+        if (!c.MovesListener) {
+            EXPECT_EQ(f.ListenerX, 2.0 / 3.0) << "button code " << c.Code;
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, DraggingFollowsThePointerAndReleasingLeavesThePoint) {
+    HeadlessScheduleMouse(2, 100, 50, 1);
+    HeadlessScheduleMouse(3, 200, 60, 1);
+    HeadlessScheduleMouse(4, 300, 70, 0);
+    HeadlessScheduleMouse(5, 700, 500, 2);
+    ASSERT_EQ(Run(5), 0);
+    EXPECT_EQ(Frames[1].SourceX, 100.0 / 799.0);
+    EXPECT_EQ(Frames[2].SourceX, 200.0 / 799.0);
+    EXPECT_EQ(Frames[2].SourceY, 60.0 / 599.0);
+    EXPECT_EQ(Frames[3].SourceX, 200.0 / 799.0) << "released: the source stays";
+    EXPECT_EQ(Frames[4].SourceX, 200.0 / 799.0);
+    EXPECT_EQ(Frames[4].ListenerX, 700.0 / 799.0);
+    EXPECT_EQ(Frames[4].ListenerY, 500.0 / 599.0);
+}
+
+TEST_F(FrameLoopTest, LeftClickInColumnZeroResetsBothPointsNextFrame) {
+    HeadlessScheduleMouse(2, 600, 100, 2);  // listener away from its default
+    HeadlessScheduleMouse(3, 0, 300, 1);    // source to x = 0 exactly
+    HeadlessScheduleMouse(4, 0, 300, 0);    // released: next frame installs the defaults
+    HeadlessScheduleMouse(6, 0, 300, 1);    // again, held over the following frame
+    ASSERT_EQ(Run(7), 0);
+    EXPECT_EQ(Frames[2].SourceX, 0.0);
+    EXPECT_EQ(Frames[2].ListenerX, 600.0 / 799.0);
+    EXPECT_EQ(Frames[3].SourceX, 1.0 / 3.0);
+    EXPECT_EQ(Frames[3].ListenerX, 2.0 / 3.0);
+    // Held: the defaults go in, then the source follows the pointer back to 0; the listener stays at its default.
+    EXPECT_EQ(Frames[5].SourceX, 0.0);
+    EXPECT_EQ(Frames[6].SourceX, 0.0);
+    EXPECT_EQ(Frames[6].SourceY, 300.0 / 599.0);
+    EXPECT_EQ(Frames[6].ListenerX, 2.0 / 3.0);
+}
+
+TEST_F(FrameLoopTest, PagesShowEachPictureWhenItIsComplete) {
+    ASSERT_EQ(Run(5), 0);
+    ASSERT_EQ(Frames.size(), 5u);
+    // Frame 1 draws on the page it shows; frame 2 shows a page nothing drew; then the last complete picture.
+    EXPECT_EQ(Frames[0].DrawPage, 0);
+    EXPECT_EQ(Frames[0].ShownPage, 0);
+    EXPECT_EQ(Frames[1].DrawPage, 0);
+    EXPECT_EQ(Frames[1].ShownPage, 1);
+    EXPECT_TRUE(Frames[1].ShownBlack);
+    EXPECT_EQ(Frames[2].DrawPage, 1);
+    EXPECT_EQ(Frames[2].ShownPage, 0);
+    EXPECT_EQ(Frames[3].DrawPage, 0);
+    EXPECT_EQ(Frames[3].ShownPage, 1);
+    EXPECT_EQ(Frames[4].DrawPage, 1);
+    // Each frame starts from a cleared page: the pictures differ only by the phase, never by leftovers.
+    for (const FrameSample& f : Frames) EXPECT_EQ(std::count(f.Picture.begin(), f.Picture.end(), DotColour) > 4000, true);
+    EXPECT_NE(Frames[3].Picture, Frames[4].Picture);
+    // After the last frame its picture is on screen and the page of the frame before is cleared.
+    EXPECT_TRUE(std::vector<std::uint32_t>(HeadlessPage(1), HeadlessPage(1) + 800 * 600) == Frames[4].Picture) << "page 1 shows frame 5";
+    EXPECT_TRUE(PageIsBlack(HeadlessPage(0))) << "page 0 cleared for the next frame";
+}
+
+TEST_F(FrameLoopTest, PairsAndCloseRequestsLeaveTheLoopRunning) {
+    HeadlessScheduleKey(2, 0);
+    HeadlessScheduleKey(2, 75);   // an arrow key
+    HeadlessScheduleKey(3, 0);
+    HeadlessScheduleKey(3, 107);  // the close box
+    HeadlessScheduleKey(4, 'a');
+    HeadlessScheduleKey(9, 27);
+    EXPECT_EQ(Run(1000), 0);
+    EXPECT_EQ(Frames.size(), 9u) << "only Esc ends the loop";
+    EXPECT_EQ(HeadlessTakeKeyCount(), 6) << "a pair is read within one frame";
+}
+
+TEST_F(FrameLoopTest, ThreeKeysInOneFrameEndInTheThirdFrameThatReadsKeys) {
+    HeadlessScheduleKey(3, 'x');
+    HeadlessScheduleKey(3, 'y');
+    HeadlessScheduleKey(3, 27);
+    EXPECT_EQ(Run(1000), 0);
+    EXPECT_EQ(Frames.size(), 5u) << "keys read in frames 3, 4 and 5";
+}
+
+TEST_F(FrameLoopTest, ALoneZeroWaitsForTheNextByte) {
+    // A 0 with nothing after it makes the loop wait for its second byte; the headless backend hands
+    // over the next scripted input rather than waiting, here an Esc due much later.
+    HeadlessScheduleKey(2, 0);
+    HeadlessScheduleKey(50, 27);
+    EXPECT_EQ(Run(1000), 0);
+    EXPECT_EQ(Frames.size(), 2u);
+}
+
+TEST_F(FrameLoopTest, PausesEveryFrame) {
+    ASSERT_EQ(Run(10), 0);
+    EXPECT_EQ(HeadlessPausedMs(), 40);
+}
+
+TEST_F(FrameLoopTest, NoWindowEndsWithOneLineAndCodeOne) {
+    HeadlessFailOpen("no display");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int code = Run(5);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "varnotel: cannot open the graphics window: no display\n");
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(Frames.empty());
+}
+
+TEST_F(FrameLoopTest, ConsoleStaysQuiet) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    HeadlessScheduleMouse(2, 10, 10, 1);
+    int code = Run(12);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace

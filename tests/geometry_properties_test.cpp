@@ -1,0 +1,117 @@
+// Properties of the images and paths over thousands of random positions in the room.
+#include "geometry/mirror_images.h"
+#include "geometry/path_drawing.h"
+#include "geometry/reflection_math.h"
+#include "scene/scene_state.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+/// Folded length against the straight unfolded line, pixels: a few units in the last place of
+/// lengths below about 3,000 pixels summed over at most five segments.
+constexpr double LengthTolerance = 1e-9;
+/// How far a reflection point may sit from its wall, pixels (rounding in the last bits of a double).
+constexpr double WallTolerance = 1e-9;
+
+struct PathLog {
+    double Length = 0;
+    int Segments = 0;
+    int Dots = 0;
+    std::vector<std::pair<double, double>> Ends;
+};
+
+PathLog Paths[ImageTableSize];
+bool DotOffSurface = false;
+
+void OnSegment(double x0, double y0, double x1, double y1, void*) {
+    PathLog& p = Paths[Scene.ImageIndex];
+    p.Length += std::hypot(x1 - x0, y1 - y0);
+    ++p.Segments;
+    p.Ends.push_back({x1, y1});
+}
+
+void OnPlot(std::int16_t x, std::int16_t y, std::uint32_t, void*) {
+    ++Paths[Scene.ImageIndex].Dots;
+    if (x < 0 || x > 799 || y < 0 || y > 599) DotOffSurface = true;
+}
+
+/// A pixel position as the mouse gives it, so that points fall on the pixel grid as in use.
+double PixelCoordinate(std::mt19937& random, int largest) {
+    return static_cast<double>(std::uniform_int_distribution<int>(0, largest)(random)) / largest;
+}
+
+TEST(GeometryProperties, RandomPositionsInTheRoom) {
+    std::mt19937 random(20261211);
+    HeadlessReset();
+    HeadlessSetPlotHook(&OnPlot, nullptr);
+    ObservePathSegments(&OnSegment, nullptr);
+    for (int round = 0; round < 3000; ++round) {
+        Scene = SceneState{};
+        // Every fifth case puts the source strictly inside and the listener on a wall or corner.
+        Scene.SourceX = std::max(PixelCoordinate(random, 799), 1.0 / 799);
+        Scene.SourceY = std::max(PixelCoordinate(random, 599), 1.0 / 599);
+        Scene.SourceX = std::min(Scene.SourceX, 798.0 / 799);
+        Scene.SourceY = std::min(Scene.SourceY, 598.0 / 599);
+        Scene.ListenerX = PixelCoordinate(random, 799);
+        Scene.ListenerY = PixelCoordinate(random, 599);
+        if (round % 5 == 0) Scene.ListenerX = round % 2 ? 1.0 : 0.0;
+        if (round % 10 == 0) Scene.ListenerY = round % 4 ? 1.0 : 0.0;
+        Scene.Phase = std::uniform_real_distribution<double>(0.0, 8.0)(random);
+        for (PathLog& p : Paths) p = PathLog{};
+        DotOffSurface = false;
+
+        RebuildImageTable();
+        const std::string where = "source (" + std::to_string(Scene.SourceX * 799) + ", " + std::to_string(Scene.SourceY * 599) +
+                                  ") listener (" + std::to_string(Scene.ListenerX * 799) + ", " + std::to_string(Scene.ListenerY * 599) + ")";
+        ASSERT_EQ(Scene.ImageCount, 25) << where;
+        int perOrder[4] = {};
+        for (int k = 0; k < 25; ++k) {
+            int order = std::abs(Scene.ImageI[k]) + std::abs(Scene.ImageJ[k]);
+            ASSERT_LE(order, 3) << where;
+            ++perOrder[order];
+            if (k > 0) {
+            ASSERT_GE(Scene.Weight[k - 1], Scene.Weight[k]) << where << ": entry " << k;
+        }
+        }
+        ASSERT_EQ(perOrder[0], 1) << where;
+        ASSERT_EQ(perOrder[1], 4) << where;
+        ASSERT_EQ(perOrder[2], 8) << where;
+        ASSERT_EQ(perOrder[3], 12) << where;
+
+        DrawReflectedPaths();
+        ASSERT_FALSE(DotOffSurface) << where;
+        for (int k = 0; k < 25; ++k) {
+            const PathLog& p = Paths[k];
+            const int i = Scene.ImageI[k], j = Scene.ImageJ[k];
+            const double dx = (ImageCoordinate(i, Scene.SourceX) - Scene.ListenerX) * 799;
+            const double dy = (ImageCoordinate(j, Scene.SourceY) - Scene.ListenerY) * 599;
+            const double straight = std::hypot(dx, dy);
+            ASSERT_NEAR(p.Length, straight, LengthTolerance * 1000) << where << ": image (" << i << ", " << j << ")";
+            // One segment per wall crossing, plus the last one to the listener.
+            ASSERT_EQ(p.Segments, std::abs(i) + std::abs(j) + 1) << where << ": image (" << i << ", " << j << ")";
+            for (std::size_t e = 0; e + 1 < p.Ends.size(); ++e) {
+                auto [x, y] = p.Ends[e];
+                bool onWall = std::fabs(x) < WallTolerance || std::fabs(x - 799) < WallTolerance || std::fabs(y) < WallTolerance ||
+                              std::fabs(y - 599) < WallTolerance;
+                ASSERT_TRUE(onWall) << where << ": image (" << i << ", " << j << ") reflection " << e << " at (" << x << ", " << y << ")";
+            }
+            // Dots at Phase, Phase + 8, ... below the total length, unbroken through the reflections.
+            const double first = Scene.Phase;
+            const double expectedDots = straight > first ? std::ceil((straight - first) / 8.0) : 0.0;
+            const bool nearBoundary = std::fabs(std::remainder(straight - first, 8.0)) < 1e-6;
+            if (!nearBoundary) {
+            ASSERT_EQ(p.Dots, expectedDots) << where << ": image (" << i << ", " << j << ") length " << straight;
+        }
+        }
+    }
+    HeadlessSetPlotHook(nullptr, nullptr);
+    ObservePathSegments(nullptr, nullptr);
+}
+
+}  // namespace
