@@ -1,0 +1,221 @@
+// What a frame costs over the headless backend, set against the locked pixel writes it cannot avoid.
+#include "app/frame_loop.h"
+#include "geometry/mirror_images.h"
+#include "geometry/path_drawing.h"
+#include "geometry/reflection_math.h"
+#include "platform/headless/headless_control.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+#include "scene/scene_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Where the two points stand, as pointer pixels; a negative source column keeps the defaults.
+struct Placement {
+    const char* Name;
+    int SourceX, SourceY;
+    int ListenerX, ListenerY;
+};
+
+// The defaults draw about 4,250 dots a frame; the two far placements about 4,640, the most any
+// placement reaches, and the wall one also walks four crossings on several paths.
+constexpr Placement Placements[] = {
+    {"defaults", -1, -1, -1, -1},
+    {"far_corners", 1, 1, 798, 598},
+    {"source_on_wall", 799, 599, 0, 0},
+};
+
+/// Frames in one cycle of the phase: every benchmark averages over whole cycles of dot positions.
+constexpr int PhaseCycle = 11;
+
+/// A fresh headless run that has reached `placement` the way the program does: by clicks.
+void StartRun(const Placement& placement) {
+    Scene = SceneState{};
+    HeadlessReset();
+    HeadlessEndAfterFrame(std::numeric_limits<std::int64_t>::max());
+    if (placement.SourceX >= 0) {
+        const auto at = [](int v) { return static_cast<std::uint16_t>(v); };
+        HeadlessScheduleMouse(1, at(placement.SourceX), at(placement.SourceY), SourceButton);
+        HeadlessScheduleMouse(2, at(placement.ListenerX), at(placement.ListenerY), ListenerButtons);
+        HeadlessScheduleMouse(3, at(placement.ListenerX), at(placement.ListenerY), 0);
+    }
+    // The start of RunFrameLoop, which cannot be entered here without running it to the end.
+    Scene.DriverCode = DriverCodeValue;
+    Scene.ModeCode = ModeCodeValue;
+    OpenGraphicsWindow(Scene.DriverCode, Scene.ModeCode, WindowCaption);
+    Scene.ShownPage = 0;
+    Scene.SourceX = 0.0;
+    Scene.Phase = 0.0;
+    for (int frame = 0; frame < 3; ++frame) RunOneFrame();
+}
+
+void SetDotsCounter(benchmark::State& state, std::int64_t plotsBefore) {
+    state.counters["dots"] =
+        benchmark::Counter(static_cast<double>(HeadlessPlotCount() - plotsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void BenchRebuildImageTable(benchmark::State& state, const Placement& placement) {
+    StartRun(placement);
+    for (auto _ : state) {
+        RebuildImageTable();
+        benchmark::DoNotOptimize(Scene.Weight);
+    }
+}
+
+void BenchDrawReflectedPaths(benchmark::State& state, const Placement& placement) {
+    StartRun(placement);
+    RebuildImageTable();
+    const std::int64_t plotsBefore = HeadlessPlotCount();
+    for (auto _ : state) DrawReflectedPaths();
+    SetDotsCounter(state, plotsBefore);
+}
+
+// What the frame computes between reading the mouse and flipping the pages.
+void BenchFrameComputation(benchmark::State& state, const Placement& placement) {
+    StartRun(placement);
+    const std::int64_t plotsBefore = HeadlessPlotCount();
+    for (auto _ : state) {
+        RebuildImageTable();
+        DrawReflectedPaths();
+    }
+    SetDotsCounter(state, plotsBefore);
+}
+
+// The whole frame: mouse, computation, page flip, the 4 ms pause (which the headless backend does
+// not sleep), the clear of a 1.9 MB page and the key check.
+void BenchRunOneFrame(benchmark::State& state, const Placement& placement) {
+    StartRun(placement);
+    const std::int64_t plotsBefore = HeadlessPlotCount();
+    for (auto _ : state) benchmark::DoNotOptimize(RunOneFrame());
+    SetDotsCounter(state, plotsBefore);
+}
+
+struct RecordedPlot {
+    std::int16_t X, Y;
+};
+
+/// Every PlotPixel call of one phase cycle, frame by frame.
+struct CycleRecording {
+    std::vector<RecordedPlot> Plots;
+    std::vector<std::size_t> FrameEnds;
+};
+
+void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t, void* recording) {
+    static_cast<CycleRecording*>(recording)->Plots.push_back({x, y});
+}
+
+// The floor: the same pixel writes as the placement's frames, each one clipped, locked and stored,
+// with nothing computed.
+void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement) {
+    StartRun(placement);
+    CycleRecording cycle;
+    HeadlessSetPlotHook(&RecordPlot, &cycle);
+    for (int frame = 0; frame < PhaseCycle; ++frame) {
+        RebuildImageTable();
+        DrawReflectedPaths();
+        cycle.FrameEnds.push_back(cycle.Plots.size());
+    }
+    HeadlessSetPlotHook(nullptr, nullptr);
+
+    std::size_t frame = 0;
+    std::int64_t writes = 0;
+    for (auto _ : state) {
+        const std::size_t begin = frame == 0 ? 0 : cycle.FrameEnds[frame - 1];
+        const std::size_t end = cycle.FrameEnds[frame];
+        for (std::size_t k = begin; k < end; ++k) PagesPlot(cycle.Plots[k].X, cycle.Plots[k].Y, DotColour);
+        writes += static_cast<std::int64_t>(end - begin);
+        frame = (frame + 1) % PhaseCycle;
+    }
+    state.counters["dots"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
+}
+
+constexpr const char* FloorName = "LockAndStoreFloor";
+/// The benchmarks whose cost is set against the floor of the same placement.
+constexpr const char* ComparedNames[] = {"FrameComputation", "DrawReflectedPaths", "RunOneFrame"};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+/// The console report, followed by each benchmark's CPU time as a multiple of its placement's floor
+/// (the median over repetitions when --benchmark_repetitions asks for several).
+class FloorRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            CpuTimes[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+        }
+    }
+
+    void Finalize() override {
+        std::ostream& out = GetOutputStream();
+        bool header = false;
+        for (const Placement& placement : Placements) {
+            const auto floor = CpuTimes.find(std::string(FloorName) + "/" + placement.Name);
+            if (floor == CpuTimes.end()) continue;
+            const double floorTime = Median(floor->second);
+            for (const char* name : ComparedNames) {
+                const auto compared = CpuTimes.find(std::string(name) + "/" + placement.Name);
+                if (compared == CpuTimes.end()) continue;
+                if (!header) {
+                    out << "\nCPU time over the lock-and-store floor of the same placement:\n";
+                    header = true;
+                }
+                out << "  " << name << "/" << placement.Name << ": " << Median(compared->second) / floorTime << " x\n";
+            }
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::map<std::string, std::vector<double>> CpuTimes;
+};
+
+void RegisterAll() {
+    using Bench = void (*)(benchmark::State&, const Placement&);
+    const struct {
+        const char* Name;
+        Bench Function;
+    } benches[] = {
+        {"RebuildImageTable", &BenchRebuildImageTable},
+        {"DrawReflectedPaths", &BenchDrawReflectedPaths},
+        {"FrameComputation", &BenchFrameComputation},
+        {"RunOneFrame", &BenchRunOneFrame},
+        {FloorName, &BenchLockAndStoreFloor},
+    };
+    for (const Placement& placement : Placements) {
+        for (const auto& bench : benches) {
+            const std::string name = std::string(bench.Name) + "/" + placement.Name;
+            benchmark::RegisterBenchmark(name.c_str(), bench.Function, placement)->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The program's rounding and precision; its traps stay off here, where library code runs too.
+    EstablishFloatingPointEnvironment();
+    MaskFloatingPointTraps();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
