@@ -67,6 +67,10 @@ TEST(AdvancePhase, ElevenFramesPerCycle) {
     }
     EXPECT_EQ(Scene.DotSpacing, 8);
     EXPECT_EQ(phases[0], 0.8);
+    // Sums with the extended step, each stored as a double: a double step would give 2.4000000000000004
+    // and exactly 4 here.
+    EXPECT_EQ(phases[2], 2.4);
+    EXPECT_EQ(phases[4], std::nextafter(4.0, 0.0));
     EXPECT_EQ(phases[9], largestBelowEight) << "tenth phase";
     EXPECT_EQ(phases[10], 0.0) << "eleventh phase wraps";
     for (int k = 0; k < 11; ++k) EXPECT_EQ(phases[11 + k], phases[k]) << "frame " << 12 + k << " repeats frame " << 1 + k;
