@@ -1,0 +1,18 @@
+// Entry point of varnotel-render: the echo picture as PNG, animated GIF or a list of lit pixels, no window.
+#include "render/render_options.h"
+#include "render/render_run.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    RenderOptions options;
+    std::string error = ParseRenderOptions(args, options);
+    if (!error.empty()) {
+        std::fprintf(stderr, "varnotel-render: %s\n", error.c_str());
+        return ExitBadInput;
+    }
+    return RunRender(options, stdout, stderr);
+}

@@ -1,0 +1,38 @@
+// The command line of varnotel-render: what to run and what to write.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// Frames run when --frames is not given: one whole cycle of the moving dots.
+inline constexpr std::int64_t DefaultFrames = 11;
+/// Most frames one run may ask for: minutes of animation, still only seconds of work.
+inline constexpr std::int64_t MaxFrames = 100000;
+/// Largest pixel coordinate or button code the platform can report (16-bit unsigned).
+inline constexpr std::uint64_t MaxMouseValue = 65535;
+
+struct PixelPoint {
+    std::uint16_t X, Y;
+};
+
+struct RenderOptions {
+    std::int64_t Frames = DefaultFrames;
+    std::optional<std::string> ScriptPath;
+    std::optional<std::string> PngPath;
+    std::optional<std::string> GifPath;
+    bool Dots = false;
+    std::optional<PixelPoint> Source;    ///< a left-button event before frame 1
+    std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2
+};
+
+/// One line naming every option, for error messages.
+inline constexpr const char* RenderUsage =
+    "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--dots] "
+    "[--source X,Y] [--listener X,Y]";
+
+/// Fills `options` from the arguments that follow the program name. Returns "" on success, or one
+/// line saying what is wrong (without the program name).
+std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOptions& options);

@@ -1,0 +1,127 @@
+// One run of varnotel-render: the frame loop over the headless backend, fed by the script, and its pictures written.
+#include "render/render_run.h"
+
+#include "render/image_encoding.h"
+#include "render/output_file.h"
+
+#include "app/frame_loop.h"
+#include "geometry/reflection_math.h"
+#include "platform/headless/headless_control.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+#include "scene/scene_state.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* ProgramName = "varnotel-render";
+constexpr std::size_t PagePixels = static_cast<std::size_t>(PageWidth) * PageHeight;
+
+// What the frame hook keeps of the run.
+struct Capture {
+    bool KeepLast = false;
+    std::vector<std::uint32_t> Last;  ///< the picture of the latest frame
+    std::int64_t LastFrame = 0;
+    GifAnimation* Gif = nullptr;
+    std::string GifError;
+};
+
+void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
+    auto& capture = *static_cast<Capture*>(context);
+    capture.LastFrame = frame;
+    // Copied every frame: only the key step after this hook knows whether the frame was the last.
+    if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
+    // giflib computes in integers only, so the floating-point traps armed for the loop cannot fire here.
+    if (capture.Gif != nullptr && capture.GifError.empty()) capture.GifError = GifAddFrame(*capture.Gif, page);
+}
+
+int Fail(std::FILE* errors, int code, const std::string& message) {
+    std::fprintf(errors, "%s: %s\n", ProgramName, message.c_str());
+    return code;
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::vector<ScriptEvent>& script) {
+    std::vector<ScriptEvent> events = script;
+    if (options.Source) events.push_back({1, false, options.Source->X, options.Source->Y, SourceButton, 0});
+    if (options.Listener) events.push_back({2, false, options.Listener->X, options.Listener->Y, ListenerButtons, 0});
+    return events;
+}
+
+std::string DotsText(const std::uint32_t* page, int width, int height) {
+    std::string text;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((page[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+                 0xFFFFFFu) != BackgroundColour)
+                text += std::to_string(x) + ' ' + std::to_string(y) + '\n';
+    return text;
+}
+
+int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
+    std::vector<ScriptEvent> script;
+    if (options.ScriptPath) {
+        std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
+        if (!error.empty()) return Fail(errors, ExitBadInput, error);
+    }
+    for (const std::optional<std::string>* path : {&options.PngPath, &options.GifPath}) {
+        if (!*path) continue;
+        std::string error = CheckWritable(**path);
+        if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
+    }
+
+    Capture capture;
+    capture.KeepLast = options.PngPath || options.Dots;
+    if (capture.KeepLast) capture.Last.assign(PagePixels, BackgroundColour);
+    GifAnimation gif;
+    if (options.GifPath) {
+        const std::uint32_t palette[] = {BackgroundColour, DotColour};
+        std::string error = GifBegin(gif, PageWidth, PageHeight, palette, GifFrameDelayCs);
+        if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
+        capture.Gif = &gif;
+    }
+
+    HeadlessReset();
+    for (const ScriptEvent& event : InputEvents(options, script)) {
+        if (event.IsKey) HeadlessScheduleKey(event.Frame, event.Key);
+        else HeadlessScheduleMouse(event.Frame, event.X, event.Y, event.Buttons);
+    }
+    HeadlessEndAfterFrame(options.Frames);
+    HeadlessSetFrameHook(&OnFrame, &capture);
+    StartPlatform();
+    EstablishFloatingPointEnvironment();
+    int loopCode = RunFrameLoop();
+    StopPlatform();
+    HeadlessSetFrameHook(nullptr, nullptr);
+    // What follows is library code (zlib, libpng), which expects the usual masked exceptions.
+    MaskFloatingPointTraps();
+    if (loopCode != 0) {
+        GifAbandon(gif);
+        return Fail(errors, ExitCannotWrite, "the frame loop could not run");
+    }
+
+    if (options.PngPath) {
+        std::vector<std::uint8_t> png;
+        std::string error = EncodePng(capture.Last.data(), PageWidth, PageHeight, png);
+        if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
+        if (!error.empty()) {
+            GifAbandon(gif);
+            return Fail(errors, ExitCannotWrite, error);
+        }
+    }
+    if (options.GifPath) {
+        std::string error = capture.GifError;
+        if (error.empty()) error = GifEnd(gif);
+        if (error.empty()) error = WriteWholeFile(*options.GifPath, gif.Bytes);
+        if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
+    }
+    if (options.Dots) {
+        std::string text = DotsText(capture.Last.data(), PageWidth, PageHeight);
+        std::fwrite(text.data(), 1, text.size(), out);
+        if (std::fflush(out) != 0 || std::ferror(out))
+            return Fail(errors, ExitCannotWrite, std::string("cannot write the dots to standard output: ") + std::strerror(errno));
+    }
+    return ExitSuccess;
+}
