@@ -1,0 +1,278 @@
+// SDL2 backend: the page shown, in a real window on X11 or Wayland, with that window's mouse and keyboard.
+// A window thread of its own starts SDL's video, owns the window, pumps its events and repaints from
+// the page shown under the drawing lock; the program's thread only draws into the pages and reads the
+// mouse state (atomics) and the key queue (under its own lock).
+// What it cannot do: one window at a time; no palette (pages are 24-bit colour); repaints are paced
+// by a timer at the display's refresh rate, not synchronised with it, so a repaint can tear; without a
+// window manager it takes no keyboard focus by itself. SDL's invisible "offscreen" and "dummy" video
+// drivers count as no display.
+// Dependencies: SDL2 (2.26 or later), the shared pages and key queue, the C++ thread library.
+#include "geometry/reflection_math.h"
+#include "platform/key_queue.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+/// How often TakeKey looks at an empty queue, milliseconds.
+constexpr int KeyPollMs = 10;
+/// Repaint rate when the display does not say its own, per second.
+constexpr int FallbackRefreshHz = 60;
+
+struct WindowShared {
+    std::thread Thread;
+    std::string Caption;  // written before the thread starts
+
+    std::mutex StartLock;
+    std::condition_variable StartDone;
+    bool Started = false;  // under StartLock: the thread has either shown the window or given up
+    std::string Failure;   // written by the thread before Started; read once Started is seen
+
+    std::atomic<bool> Open{false};
+    std::atomic<bool> StopAsked{false};
+
+    std::atomic<std::uint16_t> MouseX{0}, MouseY{0}, MouseButtons{0};
+
+    std::mutex KeyLock;
+    KeyQueue Keys{};  // under KeyLock
+};
+
+WindowShared Shared;
+
+void ReportStart(const std::string& failure) {
+    std::lock_guard<std::mutex> hold(Shared.StartLock);
+    Shared.Failure = failure;
+    Shared.Started = true;
+    Shared.StartDone.notify_all();
+}
+
+// Starts SDL's video and creates the window, or says why it cannot.
+SDL_Window* CreateSdlWindow(std::string& failure) {
+    // Ctrl+C must end the program as it ends any console program, and the close box must not quit SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Only the drivers that show a window, unless the user names one. Wayland is not even asked
+    // without a runtime directory: its library would print its own complaint to standard error.
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        bool waylandReachable = SDL_getenv("XDG_RUNTIME_DIR") != nullptr || (wayland != nullptr && wayland[0] == '/');
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandReachable ? "x11,wayland" : "x11");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure = std::string("no display is reachable (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        failure = std::string("no display is reachable (SDL's video driver is \"") + (driver ? driver : "none") + "\")";
+        return nullptr;
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && (bounds.w < PageWidth || bounds.h < PageHeight)) {
+        failure = "the screen, " + std::to_string(bounds.w) + " x " + std::to_string(bounds.h) + ", is smaller than " +
+                  std::to_string(PageWidth) + " x " + std::to_string(PageHeight);
+        return nullptr;
+    }
+    // On X11 the window surface is then a shared-memory image: exact pixels, no OpenGL.
+    if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without SDL_WINDOW_RESIZABLE SDL fixes the minimum and maximum size: no sizing border, no maximise box.
+    SDL_Window* window = SDL_CreateWindow(Shared.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          PageWidth, PageHeight, SDL_WINDOW_SHOWN);
+    if (window == nullptr) failure = SDL_GetError();
+    return window;
+}
+
+// Copies the page shown into the window and puts it on screen; returns the generation copied.
+std::uint64_t Repaint(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return 0;
+    std::uint64_t generation;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    {
+        std::lock_guard<std::mutex> hold(Pages.Lock);
+        generation = Pages.ShownGeneration;
+        SDL_ConvertPixels(std::min(surface->w, PageWidth), std::min(surface->h, PageHeight), SDL_PIXELFORMAT_RGB888,
+                          Pages.Pixels[Pages.ShownPage], PageWidth * 4, surface->format->format, surface->pixels,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
+    return generation;
+}
+
+bool ShownPageChanged(std::uint64_t repainted) {
+    std::lock_guard<std::mutex> hold(Pages.Lock);
+    return Pages.ShownGeneration != repainted;
+}
+
+Uint64 RefreshPeriodMs(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int hz = FallbackRefreshHz;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+    // Rounded down, so that a new page never waits longer than one refresh.
+    return static_cast<Uint64>(std::max(1, 1000 / hz));
+}
+
+void Apply(const InputEffect& effect) {
+    if (effect.MouseSeen) {
+        Shared.MouseX.store(effect.X);
+        Shared.MouseY.store(effect.Y);
+        Shared.MouseButtons.store(effect.Buttons);
+    }
+    if (effect.KeyCount == 0) return;
+    std::lock_guard<std::mutex> hold(Shared.KeyLock);
+    for (int k = 0; k < effect.KeyCount; ++k) {
+        if (effect.Keys[k].IsPair)
+            KeyQueuePushPair(Shared.Keys, effect.Keys[k].Code);
+        else
+            KeyQueuePushChar(Shared.Keys, effect.Keys[k].Code);
+    }
+}
+
+// Handles one event; returns true when the window must be painted again whatever the pages did.
+bool Handle(const SDL_Event& event, InputTracker& tracker) {
+    SDL_Event next;
+    // The event behind this one, without pumping: SDL queues an invented leaving motion together with its leave event.
+    bool hasNext = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    Apply(TranslateEvent(event, hasNext ? &next : nullptr, tracker));
+    return event.type == SDL_WINDOWEVENT &&
+           (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED);
+}
+
+// Pumps events until asked to stop, repainting at most once per display refresh and only on change.
+void PumpUntilStopped(SDL_Window* window, std::uint64_t repainted) {
+    InputTracker tracker{};
+    const Uint64 period = RefreshPeriodMs(window);
+    Uint64 nextRepaint = SDL_GetTicks64() + period;
+    bool stale = false;
+    while (!Shared.StopAsked.load()) {
+        Uint64 now = SDL_GetTicks64();
+        int wait = now >= nextRepaint ? 0 : static_cast<int>(nextRepaint - now);
+        SDL_Event event;
+        // Sleeps in the display connection until an event comes or the next repaint is due.
+        if (SDL_WaitEventTimeout(&event, wait) == 1) {
+            stale |= Handle(event, tracker);
+            while (SDL_PollEvent(&event) == 1) stale |= Handle(event, tracker);
+        }
+        now = SDL_GetTicks64();
+        if (now < nextRepaint) continue;
+        if (stale || ShownPageChanged(repainted)) {
+            repainted = Repaint(window);
+            stale = false;
+        }
+        nextRepaint = std::max(nextRepaint + period, now + 1);
+    }
+}
+
+void RunWindowThread() {
+    // The program's thread traps invalid operations; SDL, X11 and the graphics drivers are not written for that.
+    MaskFloatingPointTraps();
+    std::string failure;
+    SDL_Window* window = CreateSdlWindow(failure);
+    if (window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        ReportStart(failure);
+        return;
+    }
+    SDL_RaiseWindow(window);
+    std::uint64_t repainted = Repaint(window);
+    Shared.Open.store(true);
+    ReportStart("");
+    PumpUntilStopped(window, repainted);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+void ClearInput() {
+    Shared.MouseX.store(0);
+    Shared.MouseY.store(0);
+    Shared.MouseButtons.store(0);
+    std::lock_guard<std::mutex> hold(Shared.KeyLock);
+    KeyQueueClear(Shared.Keys);
+}
+
+}  // namespace
+
+void StartPlatform() {
+    ClearInput();
+    ResetPages();
+}
+
+void StopPlatform() { ShutGraphicsWindow(); }
+
+void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char* caption) {
+    if (Shared.Thread.joinable()) return;
+    ResetPages();
+    ClearInput();
+    Shared.Caption = caption != nullptr ? caption : "";
+    Shared.StopAsked.store(false);
+    {
+        std::lock_guard<std::mutex> hold(Shared.StartLock);
+        Shared.Started = false;
+    }
+    Shared.Thread = std::thread(RunWindowThread);
+    std::unique_lock<std::mutex> hold(Shared.StartLock);
+    Shared.StartDone.wait(hold, [] { return Shared.Started; });
+    bool failed = !Shared.Failure.empty();
+    hold.unlock();
+    if (failed) Shared.Thread.join();
+}
+
+const char* GraphicsWindowFailure() {
+    if (Shared.Open.load()) return nullptr;
+    return Shared.Failure.empty() ? "the window is not open" : Shared.Failure.c_str();
+}
+
+void ShutGraphicsWindow() {
+    if (!Shared.Thread.joinable()) return;
+    Shared.StopAsked.store(true);
+    Shared.Thread.join();
+    Shared.Open.store(false);
+    ClearInput();
+    ResetPages();
+}
+
+std::int16_t MaxX() { return PageWidth - 1; }
+std::int16_t MaxY() { return PageHeight - 1; }
+
+void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
+void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
+void ClearDrawPage() { PagesClearDraw(); }
+void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
+
+std::uint16_t QueryMouseX() { return Shared.MouseX.load(); }
+std::uint16_t QueryMouseY() { return Shared.MouseY.load(); }
+std::uint16_t QueryMouseButtons() { return Shared.MouseButtons.load(); }
+
+bool KeyWaiting() {
+    std::lock_guard<std::mutex> hold(Shared.KeyLock);
+    return Shared.Keys.Count > 0;
+}
+
+std::uint8_t TakeKey() {
+    for (;;) {
+        if (!Shared.Open.load()) return 0;
+        {
+            std::lock_guard<std::mutex> hold(Shared.KeyLock);
+            if (Shared.Keys.Count > 0) return KeyQueuePop(Shared.Keys);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(KeyPollMs));
+    }
+}
+
+void PauseMs(std::uint16_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
