@@ -13,7 +13,7 @@
 namespace {
 
 std::string Failure(const std::string& path, int code) {
-    return "cannot write " + Quoted(path) + ": " + std::strerror(code);
+    return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
 }
 
 // A new, empty file beside `path` with a name no one else uses; fd is -1 when it cannot be made.

@@ -141,7 +141,7 @@ std::string ParseScriptText(std::string_view text, std::int64_t lastFrame, std::
 
 std::string ReadScriptFile(const std::string& path, std::int64_t lastFrame, std::vector<ScriptEvent>& events) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return "cannot read the script " + Quoted(path) + ": " + std::strerror(errno);
+    if (!file) return "cannot read the script " + QuotedPath(path) + ": " + std::strerror(errno);
     ScriptParser parser;
     parser.LastFrame = lastFrame;
     std::vector<char> chunk(ReadChunk);
@@ -149,13 +149,13 @@ std::string ReadScriptFile(const std::string& path, std::int64_t lastFrame, std:
         std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
         if (got == 0) {
             // A directory opens fine on Linux and fails only here, with EISDIR.
-            if (std::ferror(file.get())) return "cannot read the script " + Quoted(path) + ": " + std::strerror(errno);
+            if (std::ferror(file.get())) return "cannot read the script " + QuotedPath(path) + ": " + std::strerror(errno);
             break;
         }
         ScriptFeed(parser, std::string_view(chunk.data(), got));
     }
     ScriptFinish(parser);
-    if (!parser.Error.empty()) return "script " + Quoted(path) + " " + parser.Error;
+    if (!parser.Error.empty()) return "script " + QuotedPath(path) + " " + parser.Error;
     events = std::move(parser.Events);
     return "";
 }

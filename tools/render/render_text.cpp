@@ -4,13 +4,6 @@
 #include <charconv>
 #include <cstdio>
 
-namespace {
-
-// Enough of a bad token to recognise it; a megabyte of garbage must not become a megabyte of error.
-constexpr std::size_t QuotedLimit = 40;
-
-}  // namespace
-
 NumberParse ParseWholeNumber(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
     if (text.empty()) return NumberParse::NotANumber;
     for (char c : text)
@@ -24,9 +17,9 @@ NumberParse ParseWholeNumber(std::string_view text, std::uint64_t low, std::uint
     return NumberParse::Ok;
 }
 
-std::string Quoted(std::string_view text) {
+std::string Quoted(std::string_view text, std::size_t limit) {
     std::string quoted = "\"";
-    for (std::size_t k = 0; k < text.size() && k < QuotedLimit; ++k) {
+    for (std::size_t k = 0; k < text.size() && k < limit; ++k) {
         auto byte = static_cast<unsigned char>(text[k]);
         if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
             quoted += static_cast<char>(byte);
@@ -36,7 +29,7 @@ std::string Quoted(std::string_view text) {
             quoted += escaped;
         }
     }
-    if (text.size() > QuotedLimit) quoted += "...";
+    if (text.size() > limit) quoted += "...";
     quoted += '"';
     return quoted;
 }

@@ -1,0 +1,160 @@
+// Running varnotel-render as a separate process, scratch folders, and decoding its PNG and GIF files.
+#include "render_test_support.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
+    ScratchFolder streams;
+    std::string outPath = stdoutPath.empty() ? streams / "out" : stdoutPath;
+    std::string errPath = streams / "err";
+    std::vector<std::string> argv{VARNOTEL_RENDER_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error(std::string("cannot start varnotel-render: ") + std::strerror(spawned));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    ToolRun run;
+    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
+    run.Err = ReadBytes(errPath);
+    return run;
+}
+
+std::string ShowArgs(const std::vector<std::string>& args) {
+    std::string shown = "varnotel-render";
+    for (const std::string& arg : args) shown += " '" + arg + "'";
+    return shown;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnotel-render-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    Path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+}
+
+std::vector<std::string> ScratchFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Picture DecodePng(const std::string& path, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        error = image.message;
+        return {};
+    }
+    Picture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
+        picture.Pixels.push_back(std::uint32_t{rgb[k]} << 16 | std::uint32_t{rgb[k + 1]} << 8 | rgb[k + 2]);
+    return picture;
+}
+
+DecodedGif DecodeGif(const std::string& path, std::string& error) {
+    int code = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &code);
+    if (file == nullptr) {
+        error = GifErrorString(code);
+        return {};
+    }
+    DecodedGif gif;
+    if (DGifSlurp(file) == GIF_ERROR) {
+        error = GifErrorString(file->Error);
+        DGifCloseFile(file, &code);
+        return {};
+    }
+    gif.Width = file->SWidth;
+    gif.Height = file->SHeight;
+    for (int f = 0; f < file->ImageCount; ++f) {
+        const SavedImage& image = file->SavedImages[f];
+        // The loop request is an application block "NETSCAPE2.0" followed by the sub-block 1, count (0: forever).
+        for (int b = 0; b + 1 < image.ExtensionBlockCount; ++b) {
+            const ExtensionBlock& name = image.ExtensionBlocks[b];
+            const ExtensionBlock& data = image.ExtensionBlocks[b + 1];
+            if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+                std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
+                data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0)
+                gif.LoopsForever = true;
+        }
+        const GifImageDesc& desc = image.ImageDesc;
+        if (desc.Left != 0 || desc.Top != 0 || desc.Width != gif.Width || desc.Height != gif.Height || desc.Interlace) {
+            error = "frame " + std::to_string(f + 1) + " does not cover the screen in plain row order";
+            break;
+        }
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : file->SColorMap;
+        Picture picture{gif.Width, gif.Height, {}};
+        for (int k = 0; k < gif.Width * gif.Height; ++k) {
+            if (map == nullptr || image.RasterBits[k] >= map->ColorCount) {
+                error = "frame " + std::to_string(f + 1) + " has a pixel outside its colour table";
+                DGifCloseFile(file, &code);
+                return {};
+            }
+            const GifColorType& c = map->Colors[image.RasterBits[k]];
+            picture.Pixels.push_back(std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue);
+        }
+        gif.Frames.push_back(std::move(picture));
+        GraphicsControlBlock control{};
+        gif.DelaysCs.push_back(DGifSavedExtensionToGCB(file, f, &control) == GIF_OK ? control.DelayTime : -1);
+    }
+    DGifCloseFile(file, &code);
+    return gif;
+}
+
+Picture PictureFromDots(const std::string& dots, int width, int height) {
+    Picture picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0)};
+    std::istringstream lines(dots);
+    int x = 0, y = 0;
+    while (lines >> x >> y)
+        if (x >= 0 && x < width && y >= 0 && y < height) picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
+    return picture;
+}

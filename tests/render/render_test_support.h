@@ -1,0 +1,60 @@
+// Running varnotel-render as a separate process, scratch folders, and decoding its PNG and GIF files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+/// What one run of the program left: exit code (negative: killed by that signal) and both streams.
+struct ToolRun {
+    int Exit = 0;
+    std::string Out, Err;
+};
+
+/// Runs varnotel-render with `args`, standard input empty; standard output goes to `stdoutPath`
+/// when given (then Out stays empty), to a scratch file otherwise.
+ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath = "");
+
+/// The arguments as a shell would show them, for failure messages.
+std::string ShowArgs(const std::vector<std::string>& args);
+
+/// A fresh folder under the system's temporary folder, removed with everything in it at the end of scope.
+struct ScratchFolder {
+    std::filesystem::path Path;
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    /// Path of a file in the folder, as a string.
+    std::string operator/(const std::string& name) const { return (Path / name).string(); }
+    /// The names in the folder, sorted.
+    std::vector<std::string> Names() const;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+/// A decoded picture, 0xRRGGBB row by row.
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    bool operator==(const Picture&) const = default;
+};
+
+/// Decodes with libpng; an empty picture and `error` set when the file is not a PNG it reads.
+Picture DecodePng(const std::string& path, std::string& error);
+
+/// A decoded GIF: screen size, frames with their delays, and whether it asks to loop forever.
+struct DecodedGif {
+    int Width = 0, Height = 0;
+    bool LoopsForever = false;
+    std::vector<Picture> Frames;
+    std::vector<int> DelaysCs;
+};
+
+/// Decodes with giflib; frames must cover the whole screen. `error` set on failure.
+DecodedGif DecodeGif(const std::string& path, std::string& error);
+
+/// The picture made from "x y" lines: those pixels light grey, the rest black.
+Picture PictureFromDots(const std::string& dots, int width, int height);
