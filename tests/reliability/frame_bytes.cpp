@@ -1,0 +1,129 @@
+// Runs the whole frame loop over the headless backend on a byte string read as scripted input.
+#include "frame_bytes.h"
+
+#include "app/frame_loop.h"
+#include "geometry/reflection_math.h"
+#include "platform/headless/headless_control.h"
+#include "platform/key_queue.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+#include "scene/scene_state.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr std::uint8_t CloseRequestCode = 107;
+constexpr int FloodRepeat = 8;
+
+/// What the hooks saw while the loop ran.
+struct Watch {
+    std::int64_t Plots = 0;
+    std::int64_t BadPagePlots = 0;      ///< plots while a page other than 0 or 1 was drawn to
+    std::int64_t FramesDrawnShown = 0;  ///< frames after the first that drew on the page on screen
+    int MostKeysQueued = 0;
+    std::int64_t LastFrame = 0;
+};
+
+Watch Seen;
+
+void OnPlot(std::int16_t, std::int16_t, std::uint32_t, void*) {
+    ++Seen.Plots;
+    if (HeadlessDrawPage() > 1) ++Seen.BadPagePlots;
+}
+
+void OnFrame(std::int64_t frame, const std::uint32_t*, void*) {
+    Seen.LastFrame = frame;
+    Seen.MostKeysQueued = std::max(Seen.MostKeysQueued, HeadlessKeysQueued());
+    if (frame > 1 && HeadlessDrawPage() == HeadlessShownPage()) ++Seen.FramesDrawnShown;
+}
+
+std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+/// Turns the byte string into the headless script; returns the last frame it scripts.
+std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
+    std::int64_t frame = 1;
+    std::size_t at = 0;
+    auto has = [&](std::size_t n) { return size - at >= n; };
+    while (at < size && frame <= FrameBytesMaxFrames) {
+        const int op = data[at++] % 8;
+        switch (op) {
+        case 0:
+            ++frame;
+            break;
+        case 1:
+        case 2:
+            if (!has(6)) return frame;
+            HeadlessScheduleMouse(frame, Word(data + at), Word(data + at + 2), Word(data + at + 4));
+            at += 6;
+            break;
+        case 3:
+            if (!has(1)) return frame;
+            HeadlessScheduleKey(frame, data[at++]);
+            break;
+        case 4:
+        case 5:
+            if (!has(op == 4 ? 1 : 0)) return frame;
+            HeadlessScheduleKey(frame, 0);
+            HeadlessScheduleKey(frame, op == 4 ? data[at++] : CloseRequestCode);
+            break;
+        case 6:
+            if (!has(2)) return frame;
+            for (int k = 0; k < data[at] * FloodRepeat; ++k) HeadlessScheduleKey(frame, data[at + 1]);
+            at += 2;
+            break;
+        default:
+            if (!has(1)) return frame;
+            frame += data[at++];
+            break;
+        }
+    }
+    return std::min(frame, FrameBytesMaxFrames);
+}
+
+bool PageIsBlack(int page) {
+    const std::uint32_t* p = HeadlessPage(page);
+    return std::all_of(p, p + PageWidth * PageHeight, [](std::uint32_t c) { return c == BackgroundColour; });
+}
+
+bool PageHoldsOnlyDots(int page) {
+    const std::uint32_t* p = HeadlessPage(page);
+    return std::all_of(p, p + PageWidth * PageHeight,
+                       [](std::uint32_t c) { return c == BackgroundColour || c == DotColour; });
+}
+
+}  // namespace
+
+std::string RunFrameBytes(const std::uint8_t* data, std::size_t size) {
+    Scene = SceneState{};
+    HeadlessReset();
+    Seen = Watch{};
+    const std::int64_t lastScripted = Schedule(data, size);
+    HeadlessEndAfterFrame(lastScripted + 1);
+    HeadlessSetPlotHook(&OnPlot, nullptr);
+    HeadlessSetFrameHook(&OnFrame, nullptr);
+
+    StartPlatform();
+    EstablishFloatingPointEnvironment();
+    const int code = RunFrameLoop();
+    // Outside the run the traps are off again: the fuzzer's own bookkeeping is not the program's.
+    MaskFloatingPointTraps();
+    StopPlatform();
+    HeadlessSetPlotHook(nullptr, nullptr);
+    HeadlessSetFrameHook(nullptr, nullptr);
+
+    std::ostringstream fault;
+    if (code != 0) fault << "the loop returned " << code << ", expected 0; ";
+    if (Seen.LastFrame < 1 || Seen.LastFrame > lastScripted + 1)
+        fault << "the run ended after frame " << Seen.LastFrame << ", expected 1 to " << lastScripted + 1 << "; ";
+    if (Seen.BadPagePlots != 0) fault << Seen.BadPagePlots << " of " << Seen.Plots << " plots went to page 2 or 3; ";
+    if (Seen.FramesDrawnShown != 0) fault << Seen.FramesDrawnShown << " frames drew on the page on screen; ";
+    if (Seen.MostKeysQueued > KeyQueueCapacity)
+        fault << "the key queue held " << Seen.MostKeysQueued << " bytes, at most " << KeyQueueCapacity << " fit; ";
+    if (HeadlessWindowOpen()) fault << "the window is still open; ";
+    if (!PageIsBlack(2) || !PageIsBlack(3)) fault << "page 2 or 3 was written; ";
+    for (int page = 0; page < 2; ++page)
+        if (!PageHoldsOnlyDots(page)) fault << "page " << page << " holds a colour other than the dots and black; ";
+    return fault.str();
+}
