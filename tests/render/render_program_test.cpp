@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <random>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -248,6 +250,21 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
     ExpectFailure("GIF over a folder", {"--gif", Folder / "folder", "--png", Folder / "keep.png"}, 1,
                   "cannot write \"" + (Folder / "folder") + "\": Is a directory");
     ExpectFailure("dots to a full device", {"--dots", "--frames", "1"}, 1, "cannot write the dots", "/dev/full");
+}
+
+TEST_F(RenderFailures, StoppedRunLeavesNoPartOfTheGif) {
+    // Long enough to be caught while the GIF is still being written.
+    std::vector<std::string> args{"--frames", "100000", "--gif", Folder / "long.gif"};
+    int pid = StartRenderTool(args);
+    bool writing = false;
+    for (int wait = 0; wait < 1000 && !writing; ++wait) {
+        for (const std::string& name : Folder.Names()) writing = writing || name.starts_with("long.gif.");
+        if (!writing) usleep(10000);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForRenderTool(pid), -SIGTERM) << ShowArgs(args);
+    EXPECT_TRUE(writing) << ShowArgs(args) << ": no temporary file seen within 10 s";
+    EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"folder", "keep.png"})) << ShowArgs(args) << " stopped by SIGTERM";
 }
 
 }  // namespace

@@ -18,16 +18,14 @@
 
 extern char** environ;
 
-ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
-    ScratchFolder streams;
-    std::string outPath = stdoutPath.empty() ? streams / "out" : stdoutPath;
-    std::string errPath = streams / "err";
+namespace {
+
+int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
     std::vector<std::string> argv{VARNOTEL_RENDER_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -37,13 +35,27 @@ ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& s
     int spawned = posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error(std::string("cannot start varnotel-render: ") + std::strerror(spawned));
+    return child;
+}
+
+}  // namespace
+
+int StartRenderTool(const std::vector<std::string>& args) { return Spawn(args, "/dev/null", "/dev/null"); }
+
+int WaitForRenderTool(int pid) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(pid, &status, 0) < 0) {
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
+    ScratchFolder streams;
+    std::string outPath = stdoutPath.empty() ? streams / "out" : stdoutPath;
     ToolRun run;
-    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    run.Exit = WaitForRenderTool(Spawn(args, outPath, streams / "err"));
     if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
-    run.Err = ReadBytes(errPath);
+    run.Err = ReadBytes(streams / "err");
     return run;
 }
 

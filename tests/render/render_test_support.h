@@ -16,6 +16,11 @@ struct ToolRun {
 /// when given (then Out stays empty), to a scratch file otherwise.
 ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath = "");
 
+/// Starts varnotel-render with `args` and returns at once with its process id; streams go to /dev/null.
+int StartRenderTool(const std::vector<std::string>& args);
+/// Waits for a started run to end: its exit code, or minus the signal that ended it.
+int WaitForRenderTool(int pid);
+
 /// The arguments as a shell would show them, for failure messages.
 std::string ShowArgs(const std::vector<std::string>& args);
 

@@ -16,7 +16,7 @@ std::string EncodePng(const std::uint32_t* pixels, int width, int height, std::v
 /// An animated GIF that loops forever, every frame a whole page in one fixed palette.
 struct GifAnimation {
     GifFileType* File = nullptr;
-    std::vector<std::uint8_t> Bytes;      ///< the encoding so far
+    std::vector<std::uint8_t> Bytes;      ///< encoded bytes not yet taken by the caller
     std::vector<std::uint32_t> Palette;   ///< 0xRRGGBB, at most 256
     int Width = 0, Height = 0;
     int DelayCs = 0;                      ///< display time of every frame, hundredths of a second
@@ -27,7 +27,7 @@ struct GifAnimation {
 std::string GifBegin(GifAnimation& gif, int width, int height, std::span<const std::uint32_t> palette, int delayCs);
 /// Appends one frame; a pixel whose colour the palette lacks is an error.
 std::string GifAddFrame(GifAnimation& gif, const std::uint32_t* pixels);
-/// Writes the trailer; Bytes then holds the whole file.
+/// Writes the trailer into Bytes.
 std::string GifEnd(GifAnimation& gif);
 /// Frees the encoder after an error, keeping nothing.
 void GifAbandon(GifAnimation& gif);

@@ -3,8 +3,11 @@
 
 #include "render/render_text.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,22 +15,52 @@
 
 namespace {
 
+// Temporary names to remove if a signal ends the process: only what a signal handler may touch.
+constexpr int MaxPendingFiles = 8;
+std::atomic<const char*> PendingNames[MaxPendingFiles];
+constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemovePendingAndDie(int signal) {
+    for (std::atomic<const char*>& name : PendingNames)
+        if (const char* path = name.load()) unlink(path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallCleanup() {
+    static bool installed = false;
+    if (installed) return;
+    for (int signal : CleanupSignals) std::signal(signal, &RemovePendingAndDie);
+    installed = true;
+}
+
+// Keeps its own copy of the name, so that moving the PendingFile cannot leave the handler a stale pointer.
+void Register(const std::string& path) {
+    char* copy = strdup(path.c_str());
+    if (copy == nullptr) return;
+    for (std::atomic<const char*>& name : PendingNames) {
+        const char* empty = nullptr;
+        if (name.compare_exchange_strong(empty, copy)) return;
+    }
+    std::free(copy);  // all places taken: this one file goes uncleaned after a signal
+}
+
+void Unregister(const std::string& path) {
+    for (std::atomic<const char*>& name : PendingNames) {
+        const char* held = name.load();
+        if (held == nullptr || path != held) continue;
+        name.store(nullptr);
+        std::free(const_cast<char*>(held));
+    }
+}
+
 std::string Failure(const std::string& path, int code) {
     return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
 }
 
-// A new, empty file beside `path` with a name no one else uses; fd is -1 when it cannot be made.
-struct TempFile {
-    int Fd = -1;
-    std::string Path;
-};
-
-TempFile MakeTempBeside(const std::string& path) {
-    TempFile temp;
-    std::string pattern = path + ".tmp-XXXXXX";
-    temp.Fd = mkstemp(pattern.data());
-    if (temp.Fd >= 0) temp.Path = pattern;
-    return temp;
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 mode_t NewFileMode() {
@@ -37,41 +70,69 @@ mode_t NewFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
-std::string CheckWritable(const std::string& path) {
+std::string PendingOpen(PendingFile& file, const std::string& path) {
+    // Checked first: the rename at the end would fail only after all the work.
     if (IsFolder(path)) return Failure(path, EISDIR);
-    TempFile temp = MakeTempBeside(path);
-    if (temp.Fd < 0) return Failure(path, errno);
-    close(temp.Fd);
-    unlink(temp.Path.c_str());
+    InstallCleanup();
+    // Held back until the name is registered, so that no signal can fall between creating and registering.
+    sigset_t cleanup, previous;
+    sigemptyset(&cleanup);
+    for (int signal : CleanupSignals) sigaddset(&cleanup, signal);
+    sigprocmask(SIG_BLOCK, &cleanup, &previous);
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = mkstemp(temp.data());
+    int problem = errno;
+    if (fd >= 0) Register(temp);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (fd < 0) return Failure(path, problem);
+    file = PendingFile{path, temp, fd, 0};
     return "";
+}
+
+void PendingWrite(PendingFile& file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (file.Fd >= 0 && file.Problem == 0 && done < bytes.size()) {
+        ssize_t wrote = write(file.Fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) file.Problem = wrote < 0 ? errno : EIO;
+        else done += static_cast<std::size_t>(wrote);
+    }
+}
+
+std::string PendingCommit(PendingFile& file) {
+    if (file.Fd < 0) return Failure(file.Path, EBADF);
+    int problem = file.Problem;
+    if (problem == 0 && fchmod(file.Fd, NewFileMode()) != 0) problem = errno;
+    // close reports the errors of delayed writes, on network file systems among others.
+    if (close(file.Fd) != 0 && problem == 0) problem = errno;
+    file.Fd = -1;
+    if (problem == 0 && std::rename(file.TempPath.c_str(), file.Path.c_str()) != 0) problem = errno;
+    if (problem != 0) unlink(file.TempPath.c_str());
+    Unregister(file.TempPath);
+    return problem == 0 ? "" : Failure(file.Path, problem);
+}
+
+void PendingAbandon(PendingFile& file) {
+    if (file.Fd < 0) return;
+    close(file.Fd);
+    file.Fd = -1;
+    unlink(file.TempPath.c_str());
+    Unregister(file.TempPath);
+}
+
+std::string CheckWritable(const std::string& path) {
+    PendingFile probe;
+    std::string error = PendingOpen(probe, path);
+    PendingAbandon(probe);
+    return error;
 }
 
 std::string WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (IsFolder(path)) return Failure(path, EISDIR);
-    TempFile temp = MakeTempBeside(path);
-    if (temp.Fd < 0) return Failure(path, errno);
-    int problem = 0;
-    std::size_t done = 0;
-    while (problem == 0 && done < bytes.size()) {
-        ssize_t wrote = write(temp.Fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) problem = wrote < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(wrote);
-    }
-    if (problem == 0 && fchmod(temp.Fd, NewFileMode()) != 0) problem = errno;
-    // close reports the errors of delayed writes, on network file systems among others.
-    if (close(temp.Fd) != 0 && problem == 0) problem = errno;
-    if (problem == 0 && std::rename(temp.Path.c_str(), path.c_str()) != 0) problem = errno;
-    if (problem != 0) {
-        unlink(temp.Path.c_str());
-        return Failure(path, problem);
-    }
-    return "";
+    PendingFile file;
+    std::string error = PendingOpen(file, path);
+    if (!error.empty()) return error;
+    PendingWrite(file, bytes);
+    return PendingCommit(file);
 }

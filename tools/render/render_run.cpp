@@ -22,18 +22,21 @@ constexpr std::size_t PagePixels = static_cast<std::size_t>(PageWidth) * PageHei
 struct Capture {
     bool KeepLast = false;
     std::vector<std::uint32_t> Last;  ///< the picture of the latest frame
-    std::int64_t LastFrame = 0;
-    GifAnimation* Gif = nullptr;
+    GifAnimation* Gif = nullptr;      ///< encoded frame by frame into GifFile
+    PendingFile* GifFile = nullptr;
     std::string GifError;
 };
 
-void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
+void OnFrame(std::int64_t, const std::uint32_t* page, void* context) {
     auto& capture = *static_cast<Capture*>(context);
-    capture.LastFrame = frame;
     // Copied every frame: only the key step after this hook knows whether the frame was the last.
     if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
     // giflib computes in integers only, so the floating-point traps armed for the loop cannot fire here.
-    if (capture.Gif != nullptr && capture.GifError.empty()) capture.GifError = GifAddFrame(*capture.Gif, page);
+    if (capture.Gif != nullptr && capture.GifError.empty()) {
+        capture.GifError = GifAddFrame(*capture.Gif, page);
+        PendingWrite(*capture.GifFile, capture.Gif->Bytes);
+        capture.Gif->Bytes.clear();
+    }
 }
 
 int Fail(std::FILE* errors, int code, const std::string& message) {
@@ -66,9 +69,8 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
-    for (const std::optional<std::string>* path : {&options.PngPath, &options.GifPath}) {
-        if (!*path) continue;
-        std::string error = CheckWritable(**path);
+    if (options.PngPath) {
+        std::string error = CheckWritable(*options.PngPath);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
 
@@ -76,11 +78,23 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     capture.KeepLast = options.PngPath || options.Dots;
     if (capture.KeepLast) capture.Last.assign(PagePixels, BackgroundColour);
     GifAnimation gif;
+    PendingFile gifFile;
+    // Every way out from here on goes through `fail`, which leaves no GIF behind.
+    auto fail = [&](const std::string& message) {
+        GifAbandon(gif);
+        PendingAbandon(gifFile);
+        return Fail(errors, ExitCannotWrite, message);
+    };
     if (options.GifPath) {
+        std::string error = PendingOpen(gifFile, *options.GifPath);
+        if (!error.empty()) return fail(error);
         const std::uint32_t palette[] = {BackgroundColour, DotColour};
-        std::string error = GifBegin(gif, PageWidth, PageHeight, palette, GifFrameDelayCs);
-        if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
+        error = GifBegin(gif, PageWidth, PageHeight, palette, GifFrameDelayCs);
+        if (!error.empty()) return fail(error);
+        PendingWrite(gifFile, gif.Bytes);
+        gif.Bytes.clear();
         capture.Gif = &gif;
+        capture.GifFile = &gifFile;
     }
 
     HeadlessReset();
@@ -97,25 +111,21 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     HeadlessSetFrameHook(nullptr, nullptr);
     // What follows is library code (zlib, libpng), which expects the usual masked exceptions.
     MaskFloatingPointTraps();
-    if (loopCode != 0) {
-        GifAbandon(gif);
-        return Fail(errors, ExitCannotWrite, "the frame loop could not run");
-    }
+    if (loopCode != 0) return fail("the frame loop could not run");
 
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
         std::string error = EncodePng(capture.Last.data(), PageWidth, PageHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
-        if (!error.empty()) {
-            GifAbandon(gif);
-            return Fail(errors, ExitCannotWrite, error);
-        }
+        if (!error.empty()) return fail(error);
     }
     if (options.GifPath) {
         std::string error = capture.GifError;
         if (error.empty()) error = GifEnd(gif);
-        if (error.empty()) error = WriteWholeFile(*options.GifPath, gif.Bytes);
-        if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
+        if (!error.empty()) return fail(error);
+        PendingWrite(gifFile, gif.Bytes);
+        error = PendingCommit(gifFile);
+        if (!error.empty()) return fail(error);
     }
     if (options.Dots) {
         std::string text = DotsText(capture.Last.data(), PageWidth, PageHeight);
