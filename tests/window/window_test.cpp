@@ -1,0 +1,405 @@
+// End-to-end tests: the real varnotel in a private Xvfb, driven by xdotool, captured with xwd and
+// compared pixel for pixel with the headless backend's pictures of the same positions.
+// GoogleTest before Xlib: Xlib's macros None, Bool and Status would break GoogleTest's own names.
+#include <gtest/gtest.h>
+
+#include "headless_pictures.h"
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
+constexpr int SurfaceWidth = 800, SurfaceHeight = 600;
+/// Longest waits, milliseconds: for the window to show, for the program to end, for a window manager to start.
+constexpr int WindowShowMs = 15000;
+constexpr int ExitMs = 10000;
+constexpr int ManagerStartMs = 15000;
+/// Pause after every input step, seconds as xdotool reads them: a frame lasts a few milliseconds, so
+/// several frames sample each event.
+const char* const StepPause = "0.15";
+/// Wait before a capture or a look at the process, milliseconds: frames run and the window repaints.
+constexpr int SettleMs = 300;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
+        std::string error;
+        ASSERT_TRUE(StartXServer(Server, ScreenWidth, ScreenHeight, error)) << error;
+    }
+
+    // Starts varnotel on the server, waits for its window and gives that window the keyboard focus,
+    // which nobody else gives it without a window manager.
+    void StartProgram() {
+        std::string error;
+        ASSERT_TRUE(Spawn(Program, {VARNOTEL_PROGRAM}, ChildEnvironment({"DISPLAY=" + Server.Name}), OutPath(),
+                          ErrPath(), error))
+            << error;
+        ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
+        ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
+                                       << " ms; its standard error: " << ReadWholeFile(ErrPath());
+        WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
+        SleepMs(SettleMs);
+    }
+
+    void Xdotool(const std::vector<std::string>& args) {
+        std::string error;
+        ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
+    }
+
+    // Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
+    // "keyup K", "key K"; each is followed by a pause.
+    void Drive(const std::vector<std::string>& steps) {
+        std::vector<std::string> args;
+        for (const std::string& step : steps) {
+            std::vector<std::string> w = Words(step);
+            if (w[0] == "move") {
+                args.insert(args.end(), {"mousemove", std::to_string(OriginX + std::stoi(w[1])),
+                                         std::to_string(OriginY + std::stoi(w[2]))});
+            } else if (w[0] == "down" || w[0] == "up") {
+                args.insert(args.end(), {"mouse" + w[0], w[1]});
+            } else {
+                args.insert(args.end(), {w[0], w[1]});
+            }
+            args.insert(args.end(), {"sleep", StepPause});
+        }
+        ASSERT_NO_FATAL_FAILURE(Xdotool(args));
+    }
+
+    // The window shows, pixel for pixel, one of the headless pictures of these positions.
+    void ExpectShows(PixelPoint source, PixelPoint listener, const std::string& context) {
+        std::vector<Picture> pictures = HeadlessPhasePictures(source, listener);
+        SleepMs(SettleMs);
+        Picture capture;
+        std::string error;
+        ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
+        ASSERT_EQ(capture.Width, SurfaceWidth) << context;
+        ASSERT_EQ(capture.Height, SurfaceHeight) << context;
+        EXPECT_EQ(ForeignColours(capture), "") << context << ": pixels neither black nor (168, 168, 168)";
+        PictureMatch match = MatchPicture(capture, pictures);
+        if (match.Equal >= 0) return;
+        // Both pictures are kept in the test's working directory for a look.
+        const std::string stem = std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
+        WritePpm(capture, stem + "-capture.ppm");
+        WritePpm(pictures[std::size_t(match.Nearest)], stem + "-expected.ppm");
+        ADD_FAILURE() << context << ": the window equals none of the " << pictures.size()
+                      << " headless pictures of " << DescribePositions(source, listener) << "; the nearest, phase "
+                      << match.Nearest << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX
+                      << ", " << match.FirstY << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
+    }
+
+    void ExpectRunning(const std::string& context) {
+        SleepMs(SettleMs);
+        ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus)
+                                        << "; its standard error: " << ReadWholeFile(ErrPath());
+        XWindowAttributes attributes{};
+        XSync(Server.Connection, False);
+        bool known = XGetWindowAttributes(Server.Connection, ProgramWindow, &attributes) != 0;
+        EXPECT_TRUE(known && attributes.map_state == IsViewable) << context << ": the window is no longer shown";
+    }
+
+    // The program ends by itself with exit code 0 and has written nothing.
+    void ExpectEndsCleanly(const std::string& context) {
+        ASSERT_TRUE(WaitForExit(Program, ExitMs)) << context << ": varnotel still runs " << ExitMs << " ms later";
+        EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 0)
+            << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus);
+        EXPECT_EQ(ReadWholeFile(OutPath()), "") << context << ": standard output";
+        EXPECT_EQ(ReadWholeFile(ErrPath()), "") << context << ": standard error";
+    }
+
+    std::string OutPath() const { return Scratch.Path + "/stdout"; }
+    std::string ErrPath() const { return Scratch.Path + "/stderr"; }
+
+    // Declared so that the program and the window manager end before the server, and the server before the files go.
+    ScratchDirectory Scratch;
+    XServer Server;
+    ChildProcess WindowManager;
+    ChildProcess Program;
+    Window ProgramWindow = None;
+    int OriginX = 0, OriginY = 0;
+};
+
+TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Display* display = Server.Connection;
+
+    char* name = nullptr;
+    XFetchName(display, ProgramWindow, &name);
+    EXPECT_STREQ(name, "VARNOTEL");
+    if (name != nullptr) XFree(name);
+
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, ProgramWindow, &attributes), 0);
+    EXPECT_EQ(attributes.width, SurfaceWidth);
+    EXPECT_EQ(attributes.height, SurfaceHeight);
+    EXPECT_EQ(OriginX, (ScreenWidth - SurfaceWidth) / 2) << "surface at (" << OriginX << ", " << OriginY << ")";
+    EXPECT_EQ(OriginY, (ScreenHeight - SurfaceHeight) / 2) << "surface at (" << OriginX << ", " << OriginY << ")";
+
+    // No sizing: the window tells the window manager a minimum and a maximum size, both the surface's.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(display, ProgramWindow, &hints, &supplied), 0) << "no WM_NORMAL_HINTS";
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "size hint flags " << hints.flags;
+    EXPECT_EQ(hints.min_width, SurfaceWidth);
+    EXPECT_EQ(hints.min_height, SurfaceHeight);
+    EXPECT_EQ(hints.max_width, SurfaceWidth);
+    EXPECT_EQ(hints.max_height, SurfaceHeight);
+
+    // A close box that asks rather than destroys: the window takes part in WM_DELETE_WINDOW.
+    std::vector<std::string> protocols = AtomListProperty(display, ProgramWindow, "WM_PROTOCOLS");
+    EXPECT_NE(std::find(protocols.begin(), protocols.end(), "WM_DELETE_WINDOW"), protocols.end())
+        << "WM_PROTOCOLS: " << Join(protocols);
+}
+
+TEST_F(WindowTest, ShowsTheHeadlessPictureOfTheDefaultPositions) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ExpectShows({false, 0, 0}, {false, 0, 0}, "at start");
+}
+
+// Run one after another in one program: each case starts where the one before left the points.
+struct MouseCase {
+    const char* Name;
+    std::vector<std::string> Steps;
+    PixelPoint Source, Listener;  ///< where the points stand afterwards
+};
+
+TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
+    const MouseCase cases[] = {
+        {"left drag moves the source", {"move 100 100", "down 1", "move 200 150", "up 1"}, {true, 200, 150}, {false, 0, 0}},
+        {"right drag moves the listener",
+         {"move 500 300", "down 3", "move 600 450", "up 3"},
+         {true, 200, 150},
+         {true, 600, 450}},
+        {"middle drag moves the listener",
+         {"move 400 420", "down 2", "move 380 470", "up 2"},
+         {true, 200, 150},
+         {true, 380, 470}},
+        {"motion with Shift held moves the listener",
+         {"keydown shift", "move 500 100", "keyup shift", "move 650 520"},
+         {true, 200, 150},
+         {true, 500, 100}},
+        {"motion with Ctrl held moves the listener",
+         {"keydown ctrl", "move 250 400", "keyup ctrl", "move 40 40"},
+         {true, 200, 150},
+         {true, 250, 400}},
+        {"left drag with Shift held moves the listener, not the source",
+         {"keydown shift", "move 120 80", "down 1", "move 130 90", "up 1", "keyup shift"},
+         {true, 200, 150},
+         {true, 130, 90}},
+        {"a drag out of the window leaves the source at the last point inside",
+         {"move 300 200", "down 1", "move 350 250", "move 900 250", "move 950 -50", "up 1", "move 100 500"},
+         {true, 350, 250},
+         {true, 130, 90}},
+        {"Shift motion out of the window leaves the listener at the last point inside",
+         {"keydown shift", "move 450 120", "move 850 120", "keyup shift", "move 420 560"},
+         {true, 350, 250},
+         {true, 450, 120}},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Drive(c.Steps));
+        ExpectShows(c.Source, c.Listener, std::string(c.Name) + " (" + Join(c.Steps) + ")");
+    }
+}
+
+TEST_F(WindowTest, CloseRequestAndOtherKeysLeaveItRunningAndEscEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    SendCloseRequest(Server.Connection, ProgramWindow);
+    ASSERT_NO_FATAL_FAILURE(ExpectRunning("after a close request"));
+    // Without a window manager Alt+F4 reaches the program as keys; it gives the close request's pair.
+    for (const char* key : {"Right", "alt+F4", "F1", "a", "KP_1", "ctrl+a", "alt+x", "Return", "shift"}) {
+        ASSERT_NO_FATAL_FAILURE(Xdotool({"key", key}));
+        ASSERT_NO_FATAL_FAILURE(ExpectRunning(std::string("after the key ") + key));
+    }
+    ExpectShows({false, 0, 0}, {false, 0, 0}, "after the close request and the keys");
+    // Keys typed faster than the frames wait in the queue: Esc behind two others still ends it.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Left", "b", "Escape"}));
+    ExpectEndsCleanly("after Left, b, Esc");
+}
+
+TEST_F(WindowTest, CtrlLeftBracketEndsItAsEscDoes) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "ctrl+bracketleft"}));
+    ExpectEndsCleanly("after Ctrl+[");
+}
+
+// The point of a frame's close box, from its extents: the last button of the title bar, at its right end.
+void CloseBoxPoint(Display* display, Window client, int& x, int& y, std::string& extents) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long left = 0, right = 0, top = 0;
+    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (count == 4) {
+            const auto* values = reinterpret_cast<const long*>(data);
+            left = values[0];
+            right = values[1];
+            top = values[2];
+        }
+        XFree(data);
+    }
+    extents = std::to_string(left) + ", " + std::to_string(right) + ", " + std::to_string(top);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, client, &attributes);
+    int clientX = 0, clientY = 0;
+    WindowOrigin(display, client, clientX, clientY);
+    x = clientX + attributes.width + static_cast<int>(right) - 1 - static_cast<int>(top) / 2;
+    y = clientY - static_cast<int>(top) / 2;
+}
+
+bool HasFrameExtents(Display* display, Window client) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XSync(display, False);
+    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        data == nullptr)
+        return false;
+    XFree(data);
+    return count == 4;
+}
+
+bool WaitForFrame(Display* display, Window client) {
+    for (int waited = 0; waited < ManagerStartMs; waited += 20) {
+        if (HasFrameExtents(display, client)) return true;
+        SleepMs(20);
+    }
+    return false;
+}
+
+TEST_F(WindowTest, UnderAWindowManagerTheCloseBoxAndAltF4LeaveItRunning) {
+    Display* display = Server.Connection;
+    // First a window of our own with the same size hints, to prove where this theme puts the close box:
+    // a click there must bring its close request. It is shown before openbox starts, which takes
+    // it over as it starts, so that its frame also tells that openbox is ready.
+    Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, SurfaceWidth, SurfaceHeight, 0, 0, 0);
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = SurfaceWidth;
+    hints.min_height = hints.max_height = SurfaceHeight;
+    XSetWMNormalHints(display, probe, &hints);
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, probe, &deleteWindow, 1);
+    XStoreName(display, probe, "probe");
+    XMapWindow(display, probe);
+    XSync(display, False);
+
+    std::string error;
+    ASSERT_TRUE(std::string(VARNOTEL_OPENBOX).find("NOTFOUND") == std::string::npos) << "openbox was not found";
+    ASSERT_TRUE(Spawn(WindowManager, {VARNOTEL_OPENBOX, "--sm-disable"},
+                      ChildEnvironment({"DISPLAY=" + Server.Name, "HOME=" + Scratch.Path}), "", "", error))
+        << error;
+    ASSERT_TRUE(WaitForFrame(display, probe)) << "openbox framed no probe window within " << ManagerStartMs << " ms";
+    SleepMs(SettleMs);
+    int closeX = 0, closeY = 0;
+    std::string extents;
+    CloseBoxPoint(display, probe, closeX, closeY, extents);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", std::to_string(closeX), std::to_string(closeY), "click", "1"}));
+    bool asked = false;
+    for (int waited = 0; waited < ManagerStartMs && !asked; waited += 20) {
+        XEvent event;
+        while (!asked && XCheckTypedWindowEvent(display, probe, ClientMessage, &event))
+            asked = static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow;
+        if (!asked) SleepMs(20);
+    }
+    ASSERT_TRUE(asked) << "a click at (" << closeX << ", " << closeY << "), frame extents left, right, top " << extents
+                       << ", brought the probe window no close request: that is not the close box";
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitForFrame(display, ProgramWindow)) << "openbox framed no varnotel window";
+    SleepMs(SettleMs);
+    // A close box and a minimise box, no sizing and no maximising.
+    std::vector<std::string> actions = AtomListProperty(display, ProgramWindow, "_NET_WM_ALLOWED_ACTIONS");
+    auto allowed = [&](const char* action) { return std::find(actions.begin(), actions.end(), action) != actions.end(); };
+    EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE")) << Join(actions);
+    EXPECT_TRUE(allowed("_NET_WM_ACTION_MINIMIZE")) << Join(actions);
+    EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE")) << Join(actions);
+    EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ") || allowed("_NET_WM_ACTION_MAXIMIZE_VERT")) << Join(actions);
+
+    CloseBoxPoint(display, ProgramWindow, closeX, closeY, extents);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", std::to_string(closeX), std::to_string(closeY), "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectRunning("after a click on the close box"));
+    // With a window manager Alt+F4 is its key: it arrives as a close request.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowactivate", "--sync", std::to_string(ProgramWindow)}));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "alt+F4"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectRunning("after Alt+F4"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Escape"}));
+    ExpectEndsCleanly("after Esc under a window manager");
+}
+
+// When the window cannot open, the program says why in one line and ends with exit code 1.
+struct NoWindowCase {
+    const char* Name;
+    std::vector<std::string> Environment;
+    int ScreenWidth, ScreenHeight;  ///< a server of that size, or none when 0
+};
+
+TEST(NoWindow, PrintsOneLineAndExitsWithOne) {
+    const NoWindowCase cases[] = {
+        {"no display", {}, 0, 0},
+        {"only SDL's dummy video driver", {"SDL_VIDEODRIVER=dummy"}, 0, 0},
+        {"only SDL's offscreen video driver", {"SDL_VIDEODRIVER=offscreen"}, 0, 0},
+        {"a screen smaller than the window", {}, 640, 480},
+    };
+    const std::string prefix = "varnotel: cannot open the graphics window: ";
+    for (const NoWindowCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDirectory scratch;
+        ASSERT_FALSE(scratch.Path.empty());
+        XServer server;
+        std::vector<std::string> environment = c.Environment;
+        if (c.ScreenWidth > 0) {
+            std::string error;
+            ASSERT_TRUE(StartXServer(server, c.ScreenWidth, c.ScreenHeight, error)) << error;
+            environment.push_back("DISPLAY=" + server.Name);
+        }
+        ChildProcess program;
+        std::string error;
+        ASSERT_TRUE(Spawn(program, {VARNOTEL_PROGRAM}, ChildEnvironment(environment), scratch.Path + "/stdout",
+                          scratch.Path + "/stderr", error))
+            << error;
+        ASSERT_TRUE(WaitForExit(program, ExitMs)) << c.Name << ": varnotel still runs " << ExitMs << " ms later";
+        EXPECT_TRUE(WIFEXITED(program.WaitStatus) && WEXITSTATUS(program.WaitStatus) == 1)
+            << c.Name << ": varnotel ended with " << DescribeStatus(program.WaitStatus);
+        EXPECT_EQ(ReadWholeFile(scratch.Path + "/stdout"), "") << c.Name;
+        std::string message = ReadWholeFile(scratch.Path + "/stderr");
+        bool oneLine = message.size() > prefix.size() + 1 && message.compare(0, prefix.size(), prefix) == 0 &&
+                       message.find('\n') == message.size() - 1;
+        EXPECT_TRUE(oneLine) << c.Name << ": expected one line \"" << prefix << "<reason>\", got \"" << message << "\"";
+    }
+}
+
+}  // namespace
