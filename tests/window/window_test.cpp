@@ -8,6 +8,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -247,6 +249,15 @@ TEST_F(WindowTest, CtrlLeftBracketEndsItAsEscDoes) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "ctrl+bracketleft"}));
     ExpectEndsCleanly("after Ctrl+[");
+}
+
+// SDL must not turn Ctrl+C in the terminal into a quit event that nobody reads.
+TEST_F(WindowTest, InterruptEndsItAsAnyConsoleProgram) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    kill(Program.Pid, SIGINT);
+    ASSERT_TRUE(WaitForExit(Program, ExitMs)) << "varnotel still runs " << ExitMs << " ms after SIGINT";
+    EXPECT_TRUE(WIFSIGNALED(Program.WaitStatus) && WTERMSIG(Program.WaitStatus) == SIGINT)
+        << "varnotel ended with " << DescribeStatus(Program.WaitStatus) << ", expected signal " << SIGINT;
 }
 
 // The point of a frame's close box, from its extents: the last button of the title bar, at its right end.
