@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint8_t CloseRequestCode = 107;
 constexpr int FloodRepeat = 8;
+constexpr std::uint16_t NearSurfaceMask = 2047;
 
 /// What the hooks saw while the loop ran.
 struct Watch {
@@ -53,18 +54,20 @@ std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
             ++frame;
             break;
         case 1:
-        case 2:
+        case 2: {
             if (!has(6)) return frame;
-            HeadlessScheduleMouse(frame, Word(data + at), Word(data + at + 2), Word(data + at + 4));
+            const std::uint16_t mask = op == 1 ? 0xFFFF : NearSurfaceMask;
+            HeadlessScheduleMouse(frame, Word(data + at) & mask, Word(data + at + 2) & mask, Word(data + at + 4));
             at += 6;
             break;
+        }
         case 3:
             if (!has(1)) return frame;
             HeadlessScheduleKey(frame, data[at++]);
             break;
         case 4:
         case 5:
-            if (!has(op == 4 ? 1 : 0)) return frame;
+            if (op == 4 && !has(1)) return frame;
             HeadlessScheduleKey(frame, 0);
             HeadlessScheduleKey(frame, op == 4 ? data[at++] : CloseRequestCode);
             break;

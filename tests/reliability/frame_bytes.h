@@ -8,11 +8,13 @@
 
 /// Frames one input may script; the run ends after the last scripted frame plus one, and never
 /// later than this plus one, so that every input has an end.
-inline constexpr std::int64_t FrameBytesMaxFrames = 24;
+inline constexpr std::int64_t FrameBytesMaxFrames = 12;
 
 /// The byte string is a list of commands, each an opcode byte (taken modulo 8) and its operands:
 ///   0          the following events belong to the next frame
-///   1, 2       mouse event: x, y and button code, each 16 bits little-endian (any value)
+///   1          mouse event: x, y and button code, each 16 bits little-endian (any value)
+///   2          the same with x and y taken modulo 2048: the surface and the rooms next to it, where
+///              most inputs should fall (a listener far out costs 600,000 dots a frame)
 ///   3          one key byte
 ///   4          a key without a character: the pair 0, byte
 ///   5          a close request: the pair 0, 107
