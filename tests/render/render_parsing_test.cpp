@@ -86,7 +86,7 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         const char* Expected;  // part of the error line
     };
     const Case cases[] = {
-        {{}, "nothing to write: give --png FILE, --gif FILE or --dots"},
+        {{}, "nothing to write: give --png FILE, --gif FILE, --dots, --table or --lattice FILE"},
         {{"--png"}, "--png needs a value"},
         {{"--dots", "--frames"}, "--frames needs a value"},
         {{"--dots", "--frames", "0"}, "--frames expects a whole number from 1 to 100000, found \"0\""},

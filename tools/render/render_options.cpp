@@ -19,11 +19,14 @@ struct PointOption {
     std::optional<PixelPoint> RenderOptions::*Field;
 };
 
-constexpr FlagOption FlagOptions[] = {{"--dots", &RenderOptions::Dots}};
-constexpr PathOption PathOptions[] = {
-    {"--script", &RenderOptions::ScriptPath}, {"--png", &RenderOptions::PngPath}, {"--gif", &RenderOptions::GifPath}};
+constexpr FlagOption FlagOptions[] = {{"--dots", &RenderOptions::Dots}, {"--table", &RenderOptions::Table}};
+constexpr PathOption PathOptions[] = {{"--script", &RenderOptions::ScriptPath},
+                                      {"--png", &RenderOptions::PngPath},
+                                      {"--gif", &RenderOptions::GifPath},
+                                      {"--lattice", &RenderOptions::LatticePath}};
 constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source}, {"--listener", &RenderOptions::Listener}};
 constexpr std::string_view FramesOption = "--frames";
+constexpr std::string_view FormatOption = "--format";
 
 std::string Expects(std::string_view option, const std::string& expected, std::string_view found) {
     return std::string(option) + " expects " + expected + ", found " + Quoted(found);
@@ -34,6 +37,13 @@ std::string ParseFrames(std::string_view text, std::int64_t& frames) {
     if (ParseWholeNumber(text, 1, MaxFrames, value) != NumberParse::Ok)
         return Expects(FramesOption, "a whole number from 1 to " + std::to_string(MaxFrames), text);
     frames = static_cast<std::int64_t>(value);
+    return "";
+}
+
+std::string ParseFormat(std::string_view text, std::optional<TableFormat>& format) {
+    if (text == "text") format = TableFormat::Text;
+    else if (text == "csv") format = TableFormat::Csv;
+    else return Expects(FormatOption, "text or csv", text);
     return "";
 }
 
@@ -66,7 +76,7 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
         options.*flag.Field = true;
         return "";
     }
-    bool takesValue = option == FramesOption;
+    bool takesValue = option == FramesOption || option == FormatOption;
     for (const PathOption& path : PathOptions) takesValue = takesValue || option == path.Name;
     for (const PointOption& point : PointOptions) takesValue = takesValue || option == point.Name;
     if (!takesValue) {
@@ -80,6 +90,10 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
         if (seenFrames) return Twice(option);
         seenFrames = true;
         return ParseFrames(value, options.Frames);
+    }
+    if (option == FormatOption) {
+        if (options.Format) return Twice(option);
+        return ParseFormat(value, options.Format);
     }
     for (const PathOption& path : PathOptions) {
         if (option != path.Name) continue;
@@ -102,7 +116,11 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
         std::string error = ParseOne(args, k, options, seenFrames);
         if (!error.empty()) return error;
     }
-    if (!options.PngPath && !options.GifPath && !options.Dots)
-        return std::string("nothing to write: give --png FILE, --gif FILE or --dots; ") + RenderUsage;
+    if (!options.PngPath && !options.GifPath && !options.Dots && !options.Table && !options.LatticePath)
+        return std::string("nothing to write: give --png FILE, --gif FILE, --dots, --table or --lattice FILE; ") +
+               RenderUsage;
+    if (options.Format && !options.Table) return "--format chooses the form of --table, which is not given";
+    // Both would go to standard output, where no reader could tell where one ends.
+    if (options.Table && options.Dots) return "--table and --dots both write to standard output: give one of them";
     return "";
 }

@@ -18,12 +18,18 @@ struct PixelPoint {
     std::uint16_t X, Y;
 };
 
+/// How --table writes the table: aligned columns for reading, or CSV for a spreadsheet.
+enum class TableFormat { Text, Csv };
+
 struct RenderOptions {
     std::int64_t Frames = DefaultFrames;
     std::optional<std::string> ScriptPath;
     std::optional<std::string> PngPath;
     std::optional<std::string> GifPath;
     bool Dots = false;
+    bool Table = false;
+    std::optional<TableFormat> Format;      ///< only with --table; text when not given
+    std::optional<std::string> LatticePath;
     std::optional<PixelPoint> Source;    ///< a left-button event before frame 1
     std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2
 };
@@ -31,7 +37,7 @@ struct RenderOptions {
 /// One line naming every option, for error messages.
 inline constexpr const char* RenderUsage =
     "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--dots] "
-    "[--source X,Y] [--listener X,Y]";
+    "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y]";
 
 /// Fills `options` from the arguments that follow the program name. Returns "" on success, or one
 /// line saying what is wrong (without the program name).

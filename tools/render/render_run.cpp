@@ -1,7 +1,10 @@
 // One run of varnotel-render: the frame loop over the headless backend, fed by the script, and its pictures written.
 #include "render/render_run.h"
 
+#include "render/echo_paths.h"
+#include "render/echo_table.h"
 #include "render/image_encoding.h"
+#include "render/lattice_picture.h"
 #include "render/output_file.h"
 
 #include "app/frame_loop.h"
@@ -25,10 +28,14 @@ struct Capture {
     GifAnimation* Gif = nullptr;      ///< encoded frame by frame into GifFile
     PendingFile* GifFile = nullptr;
     std::string GifError;
+    std::int64_t LastFrame = 0;      ///< the latest frame whose drawing is complete
+    WalkRecorder* Walk = nullptr;    ///< the segments the path walk drew, when asked for
 };
 
-void OnFrame(std::int64_t, const std::uint32_t* page, void* context) {
+void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     auto& capture = *static_cast<Capture*>(context);
+    capture.LastFrame = frame;
+    if (capture.Walk != nullptr) WalkFrameComplete(*capture.Walk);
     // Copied every frame: only the key step after this hook knows whether the frame was the last.
     if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
     // giflib computes in integers only, so the floating-point traps armed for the loop cannot fire here.
@@ -69,8 +76,9 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
-    if (options.PngPath) {
-        std::string error = CheckWritable(*options.PngPath);
+    for (const std::optional<std::string>& path : {options.PngPath, options.LatticePath}) {
+        if (!path) continue;
+        std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
 
@@ -104,14 +112,26 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     }
     HeadlessEndAfterFrame(options.Frames);
     HeadlessSetFrameHook(&OnFrame, &capture);
+    WalkRecorder walk;
+    if (options.Table || options.LatticePath) {
+        capture.Walk = &walk;
+        RecordWalk(&walk);
+    }
     StartPlatform();
     EstablishFloatingPointEnvironment();
     int loopCode = RunFrameLoop();
     StopPlatform();
     HeadlessSetFrameHook(nullptr, nullptr);
+    RecordWalk(nullptr);
     // What follows is library code (zlib, libpng), which expects the usual masked exceptions.
     MaskFloatingPointTraps();
     if (loopCode != 0) return fail("the frame loop could not run");
+    // The table and the lattice describe the last frame: its positions, its ranking and its walk.
+    EchoScene echoes;
+    if (options.Table || options.LatticePath) {
+        std::string error = DescribeEchoes(walk.Complete, capture.LastFrame, echoes);
+        if (!error.empty()) return fail(error);
+    }
 
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
@@ -126,6 +146,20 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         PendingWrite(gifFile, gif.Bytes);
         error = PendingCommit(gifFile);
         if (!error.empty()) return fail(error);
+    }
+    if (options.LatticePath) {
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint8_t> png;
+        std::string error = DrawLatticePicture(echoes, pixels);
+        if (error.empty()) error = EncodePng(pixels.data(), LatticePictureWidth, LatticePictureHeight, png);
+        if (error.empty()) error = WriteWholeFile(*options.LatticePath, png);
+        if (!error.empty()) return fail(error);
+    }
+    if (options.Table) {
+        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
+        std::fwrite(text.data(), 1, text.size(), out);
+        if (std::fflush(out) != 0 || std::ferror(out))
+            return Fail(errors, ExitCannotWrite, std::string("cannot write the table to standard output: ") + std::strerror(errno));
     }
     if (options.Dots) {
         std::string text = DotsText(capture.Last.data(), PageWidth, PageHeight);

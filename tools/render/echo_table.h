@@ -1,0 +1,23 @@
+// The table of ranked paths as text for reading and as CSV for a spreadsheet.
+#pragma once
+
+#include "render/echo_paths.h"
+
+#include <string>
+
+/// Decimals every real of the text table keeps at least: room units and pixels.
+inline constexpr int RoomUnitDecimals = 6;
+inline constexpr int PixelDecimals = 4;
+/// Significant digits every non-zero real of the text table keeps at least.
+inline constexpr int TableSignificantDigits = 6;
+
+/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
+/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
+std::string TableNumber(double value, int decimals);
+
+/// A header line and one line per path, columns aligned, reflection points last as "(x, y)" pairs.
+std::string EchoTableText(const EchoScene& echoes);
+/// A header row and one row per path; every real as the shortest text that reads back to the same
+/// double. The reflection points take two columns each, as many as the longest path needs; shorter
+/// paths leave the rest empty.
+std::string EchoTableCsv(const EchoScene& echoes);
