@@ -8,6 +8,7 @@ PageStore Pages;
 void ResetPages() {
     std::lock_guard<std::mutex> hold(Pages.Lock);
     for (auto& page : Pages.Pixels) std::fill(std::begin(page), std::end(page), 0u);
+    std::fill(std::begin(Pages.PlottedCount), std::end(Pages.PlottedCount), 0);
     Pages.DrawPage = 0;
     Pages.ShownPage = 0;
     ++Pages.ShownGeneration;
@@ -30,14 +31,25 @@ void PagesSelectShown(std::uint16_t page) {
 void PagesClearDraw() {
     std::lock_guard<std::mutex> hold(Pages.Lock);
     std::uint32_t* page = Pages.Pixels[Pages.DrawPage];
-    std::fill(page, page + PageWidth * PageHeight, 0u);
+    int& plotted = Pages.PlottedCount[Pages.DrawPage];
+    // Only plots make a pixel other than black, so blackening the plotted ones blackens the page.
+    if (plotted > PlottedListCapacity) {
+        std::fill(page, page + PageWidth * PageHeight, 0u);
+    } else {
+        for (int k = 0; k < plotted; ++k) page[Pages.Plotted[Pages.DrawPage][k]] = 0u;
+    }
+    plotted = 0;
     if (Pages.DrawPage == Pages.ShownPage) ++Pages.ShownGeneration;
 }
 
 void PagesPlot(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     // Negative coordinates come from narrowing far-off points; they are dropped like any other.
     if (x < 0 || y < 0 || x >= PageWidth || y >= PageHeight) return;
+    const auto index = static_cast<std::uint32_t>(y * PageWidth + x);
     std::lock_guard<std::mutex> hold(Pages.Lock);
-    Pages.Pixels[Pages.DrawPage][y * PageWidth + x] = colour;
+    Pages.Pixels[Pages.DrawPage][index] = colour;
+    int& plotted = Pages.PlottedCount[Pages.DrawPage];
+    if (plotted < PlottedListCapacity) Pages.Plotted[Pages.DrawPage][plotted] = index;
+    if (plotted <= PlottedListCapacity) ++plotted;
     if (Pages.DrawPage == Pages.ShownPage) ++Pages.ShownGeneration;
 }

@@ -9,6 +9,8 @@ inline constexpr int PageWidth = 800;
 inline constexpr int PageHeight = 600;
 /// Pages kept; the frame loop uses 0 and 1.
 inline constexpr int PageCount = 4;
+/// Plots remembered per page for the clear: a frame plots at most about 4,650 dots.
+inline constexpr int PlottedListCapacity = 8192;
 
 /// Four pages of 0xRRGGBB pixels and the two selections, all under one lock.
 struct PageStore {
@@ -17,6 +19,10 @@ struct PageStore {
     int DrawPage;
     int ShownPage;
     std::uint64_t ShownGeneration;  ///< bumped whenever what the shown page displays may have changed
+    /// Pixel indices plotted on each page since it was last all black, so that a clear need not
+    /// blacken 480,000 pixels for a few thousand dots; a count above the capacity means "too many".
+    std::uint32_t Plotted[PageCount][PlottedListCapacity];
+    int PlottedCount[PageCount];
 };
 
 /// The pages of the running backend (static storage, about 7.7 MB).
