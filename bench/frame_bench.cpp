@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -149,15 +152,22 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-/// The console report, followed by each benchmark's CPU time as a multiple of its placement's floor
-/// (the median over repetitions when --benchmark_repetitions asks for several).
+/// The console report, followed by each benchmark's CPU time as a multiple of its placement's floor:
+/// the median of the repetitions when --benchmark_repetitions asks for several.
 class FloorRatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal: a report piped to a file stays plain text.
+    FloorRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            CpuTimes[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+            if (run.error_occurred) continue;
+            // With --benchmark_report_aggregates_only only the aggregates arrive here.
+            if (run.run_type == Run::RT_Iteration)
+                CpuTimes[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                MedianCpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
     }
 
@@ -165,24 +175,32 @@ public:
         std::ostream& out = GetOutputStream();
         bool header = false;
         for (const Placement& placement : Placements) {
-            const auto floor = CpuTimes.find(std::string(FloorName) + "/" + placement.Name);
-            if (floor == CpuTimes.end()) continue;
-            const double floorTime = Median(floor->second);
+            const double floorTime = CpuTime(std::string(FloorName) + "/" + placement.Name);
+            if (floorTime <= 0) continue;
             for (const char* name : ComparedNames) {
-                const auto compared = CpuTimes.find(std::string(name) + "/" + placement.Name);
-                if (compared == CpuTimes.end()) continue;
+                const double time = CpuTime(std::string(name) + "/" + placement.Name);
+                if (time <= 0) continue;
                 if (!header) {
                     out << "\nCPU time over the lock-and-store floor of the same placement:\n";
                     header = true;
                 }
-                out << "  " << name << "/" << placement.Name << ": " << Median(compared->second) / floorTime << " x\n";
+                out << "  " << name << "/" << placement.Name << ": " << std::fixed << std::setprecision(2)
+                    << time / floorTime << " x\n";
             }
         }
         ConsoleReporter::Finalize();
     }
 
 private:
+    /// CPU time per iteration of the named benchmark, or 0 when it did not run.
+    double CpuTime(const std::string& name) const {
+        if (const auto median = MedianCpuTimes.find(name); median != MedianCpuTimes.end()) return median->second;
+        if (const auto runs = CpuTimes.find(name); runs != CpuTimes.end()) return Median(runs->second);
+        return 0;
+    }
+
     std::map<std::string, std::vector<double>> CpuTimes;
+    std::map<std::string, double> MedianCpuTimes;
 };
 
 void RegisterAll() {
