@@ -70,11 +70,20 @@ fi
 sleep 1
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# "tid name ticks" for each thread alive now; the name sits in parentheses and may hold spaces.
+thread_ticks() {
+    for stat in /proc/"$1"/task/*/stat; do
+        sed -E 's/^([0-9]+) \((.*)\) [A-Za-z] (([^ ]+ ){10})([0-9]+) ([0-9]+).*/\1 \2 \5 \6/' "$stat" 2>/dev/null |
+            awk '{ print $1, $2, $(NF - 1) + $NF }'
+    done
+}
 now_ns() { date +%s%N; }
 
 method=""
+program_pid_measured=$program_pid
 start_ns=$(now_ns)
 program_ticks0=$(cpu_ticks "$program_pid")
+thread_ticks "$program_pid" >"$work/threads0"
 xvfb_ticks0=$(cpu_ticks "$xvfb_pid")
 if perf record -q -e syscalls:sys_enter_clock_nanosleep -e syscalls:sys_exit_clock_nanosleep \
         -p "$program_pid" -o "$work/perf.data" -- sleep "$seconds" >"$work/perf.log" 2>&1; then
@@ -95,6 +104,7 @@ else
 fi
 end_ns=$(now_ns)
 program_ticks1=$(cpu_ticks "$program_pid")
+thread_ticks "$program_pid" >"$work/threads1"
 xvfb_ticks1=$(cpu_ticks "$xvfb_pid")
 hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
 rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$program_pid/status")
@@ -115,7 +125,8 @@ done
 tick_hz=$(getconf CLK_TCK)
 awk -v method="$method" -v seconds="$seconds" -v start="$start_ns" -v end="$end_ns" \
     -v p0="$program_ticks0" -v p1="$program_ticks1" -v x0="$xvfb_ticks0" -v x1="$xvfb_ticks1" -v hz="$tick_hz" \
-    -v hwm="$hwm_kib" -v rss="$rss_kib" -v threads="$threads" -v code="$exit_code" -v prog="$program" '
+    -v hwm="$hwm_kib" -v rss="$rss_kib" -v threads="$threads" -v code="$exit_code" -v prog="$program" \
+    -v threads0="$work/threads0" -v threads1="$work/threads1" -v main="$program_pid_measured" '
     function sort(a, n,    i, j, t) { for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t } }
     function pct(a, n, p,    k) { k = int(p * (n - 1) + 0.5) + 1; return a[k] }
     # Pair each entry with the exit after it; an exit before the first entry belongs to no frame.
@@ -141,6 +152,13 @@ awk -v method="$method" -v seconds="$seconds" -v start="$start_ns" -v end="$end_
         printf "  the pause     median %.3f ms (asked 4 ms; overshoot %.3f ms)\n", pct(sleep_ms, m, 0.5), pct(sleep_ms, m, 0.5) - 4
         printf "  the rest      median %.3f ms, 95th percentile %.3f ms (mouse to clear, on the main thread)\n", pct(work, m, 0.5), pct(work, m, 0.95)
         printf "CPU, program    %.1f %% of one core (all %d threads, %.2f s wall)\n", (p1 - p0) / hz / wall * 100, threads, wall
+        while ((getline line < threads1) > 0) {
+            split(line, f, " ")
+            before = 0
+            while ((getline old < threads0) > 0) { split(old, g, " "); if (g[1] == f[1]) before = g[3] }
+            close(threads0)
+            printf "  thread %-7s %.1f %% (%s%s)\n", f[1], (f[3] - before) / hz / wall * 100, f[2], f[1] == main ? ", the frame loop" : ""
+        }
         printf "CPU, Xvfb       %.1f %% of one core\n", (x1 - x0) / hz / wall * 100
         printf "peak RSS        %.1f MiB (VmHWM); now %.1f MiB\n", hwm / 1024, rss / 1024
         printf "exit after Esc  %s\n", code
