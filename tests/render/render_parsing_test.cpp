@@ -78,6 +78,18 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(all.Source->Y, 65535);
     EXPECT_EQ(all.Listener->X, 799);
     EXPECT_EQ(all.Listener->Y, 599);
+    EXPECT_FALSE(all.Table || all.Format || all.LatticePath);
+
+    RenderOptions table;
+    ASSERT_EQ(Parse({"--table", "--lattice", "l.png"}, table), "");
+    EXPECT_TRUE(table.Table);
+    EXPECT_FALSE(table.Format) << "text unless --format says otherwise";
+    EXPECT_EQ(table.LatticePath, "l.png");
+    RenderOptions csv;
+    ASSERT_EQ(Parse({"--format", "csv", "--table"}, csv), "");
+    EXPECT_EQ(csv.Format, TableFormat::Csv);
+    RenderOptions latticeOnly;
+    EXPECT_EQ(Parse({"--lattice", "l.png"}, latticeOnly), "") << "the lattice alone is something to write";
 }
 
 TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
@@ -111,6 +123,11 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         {{"--dots", "--frames=5"}, "unknown option \"--frames=5\""},
         {{"--dots", "-d"}, "unknown option \"-d\""},
         {{"out.png"}, "unexpected argument \"out.png\""},
+        {{"--table", "--table"}, "--table given twice"},
+        {{"--table", "--format", "csv", "--format", "text"}, "--format given twice"},
+        {{"--table", "--format", "CSV"}, "--format expects text or csv, found \"CSV\""},
+        {{"--table", "--format"}, "--format needs a value"},
+        {{"--lattice", "a.png", "--lattice", "b.png"}, "--lattice given twice"},
     };
     for (const Case& c : cases) {
         RenderOptions options;

@@ -232,6 +232,10 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
         {"missing button", {}, "1 mouse 5 5\n", "line 1: expected the button code B"},
         {"megabyte line", {}, "1 key 5\n" + std::string(1 << 20, '7') + "\n", "line 2: longer than 4096 characters"},
         {"binary garbage", {}, garbage, "line "},
+        {"--format without --table", {"--format", "csv"}, "", "--format chooses the form of --table, which is not given"},
+        {"unknown table format", {"--table", "--format", "xml"}, "", "--format expects text or csv, found \"xml\""},
+        {"--table and --dots share standard output", {"--table"}, "", "--table and --dots both write to standard output"},
+        {"--lattice without a file name", {"--lattice"}, "", "--lattice expects a file name, found \"--png\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;
@@ -250,6 +254,10 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
     ExpectFailure("GIF over a folder", {"--gif", Folder / "folder", "--png", Folder / "keep.png"}, 1,
                   "cannot write \"" + (Folder / "folder") + "\": Is a directory");
     ExpectFailure("dots to a full device", {"--dots", "--frames", "1"}, 1, "cannot write the dots", "/dev/full");
+    ExpectFailure("lattice in a missing folder", {"--lattice", Folder / "no/such/lattice.png", "--png", Folder / "keep.png"}, 1,
+                  "No such file or directory");
+    ExpectFailure("lattice over a folder", {"--lattice", Folder / "folder"}, 1, "Is a directory");
+    ExpectFailure("table to a full device", {"--table", "--frames", "1"}, 1, "cannot write the table", "/dev/full");
 }
 
 TEST_F(RenderFailures, StoppedRunLeavesNoPartOfTheGif) {

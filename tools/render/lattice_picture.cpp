@@ -147,9 +147,14 @@ void DrawLattice(Context cr, const EchoScene& echoes) {
                      UnusedImageColour);
 
     const Xy listener = Unfolded(echoes.ListenerX, echoes.ListenerY);
+    // Kept to the block of cells: a listener placed far off the picture sends its lines away over the legend.
+    cairo_save(cr);
+    Rectangle(cr, Unfolded(-LatticeReach, -LatticeReach), LatticeCells * CellWidth, LatticeCells * CellHeight);
+    cairo_clip(cr);
     for (int order = MaxOrder; order >= 0; --order)
         for (const EchoPath& path : echoes.Paths)
             if (path.Order == order) Line(cr, Unfolded(path.ImageX, path.ImageY), listener, PathWidth, OrderColour(order));
+    cairo_restore(cr);
     for (const EchoPath& path : echoes.Paths) {
         Xy at = Unfolded(path.ImageX, path.ImageY);
         std::string label = path.Order == 0 ? "source" : Signed(path.I) + ", " + Signed(path.J);
