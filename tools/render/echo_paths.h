@@ -1,6 +1,8 @@
 // The ranked paths of one frame as the path walk drew them: image, length, reflection points, arrival.
 #pragma once
 
+#include "scene/scene_state.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,7 +41,9 @@ struct EchoPath {
     double TravelFrames;           ///< Length / 0.8: frames a dot needs from the source to the listener
     std::int64_t ArrivalFrame;     ///< the described frame plus TravelFrames rounded up
     std::vector<PixelSpot> Points; ///< the polyline: start, every reflection point in order, end
+    /// The points between the start and the end: where the path meets a wall, a corner twice.
     std::span<const PixelSpot> Reflections() const {
+        if (Points.size() < 2) return {};
         return std::span<const PixelSpot>(Points).subspan(1, Points.size() - 2);
     }
 };
@@ -52,8 +56,9 @@ struct EchoScene {
     std::vector<EchoPath> Paths;            ///< in table order
 };
 
-/// Distance every dot moves along its path per frame, pixels, as the table counts it.
-inline constexpr double DotStepPixels = 0.8;
+/// Distance every dot moves along its path per frame, pixels, as the table counts it: 0.8. The
+/// frame in eleven where the phase wraps and the dots stand still is not counted.
+inline constexpr double DotStepPixels = static_cast<double>(PhaseStep);
 
 /// The scene's ranked image table with each path built from the segments the walk drew for it
 /// (`segments`, one frame's worth, entry by entry). An entry without any segment is an error.
