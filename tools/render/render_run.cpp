@@ -123,7 +123,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     StopPlatform();
     HeadlessSetFrameHook(nullptr, nullptr);
     RecordWalk(nullptr);
-    // What follows is library code (zlib, libpng), which expects the usual masked exceptions.
+    // What follows is library code (zlib, libpng, Cairo), which expects the usual masked exceptions.
     MaskFloatingPointTraps();
     if (loopCode != 0) return fail("the frame loop could not run");
     // The table and the lattice describe the last frame: its positions, its ranking and its walk.
