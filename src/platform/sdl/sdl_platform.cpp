@@ -49,7 +49,9 @@ struct WindowShared {
     KeyQueue Keys{};  // under KeyLock
 };
 
-WindowShared Shared;
+// Never destroyed: when the X server goes away Xlib ends the process with exit(1) from the window
+// thread, and a joinable std::thread destroyed at exit would turn that into an abort.
+WindowShared& Shared = *new WindowShared;
 
 void ReportStart(const std::string& failure) {
     std::lock_guard<std::mutex> hold(Shared.StartLock);
