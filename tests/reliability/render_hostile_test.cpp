@@ -1,0 +1,90 @@
+// varnotel-render against hostile scripts: huge files, mangled lines and 16-bit extremes. Whatever the
+// script, the run ends with one clear line and exit code 2, or succeeds; it never dies of a signal.
+#include "render_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+/// Checks one run: exit 0 with nothing on standard error, or exit 2 with exactly one line there.
+void ExpectCleanOutcome(const ToolRun& run, const std::string& name) {
+    ASSERT_GE(run.Exit, 0) << name << ": killed by signal " << -run.Exit << "; standard error: " << run.Err;
+    if (run.Exit == 0) {
+        EXPECT_EQ(run.Err, "") << name;
+        return;
+    }
+    EXPECT_EQ(run.Exit, 2) << name << ": " << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << name << ": " << run.Err.substr(0, 300);
+    EXPECT_TRUE(run.Err.starts_with("varnotel-render: ")) << name << ": " << run.Err.substr(0, 300);
+}
+
+TEST(RenderHostile, HugeScriptsEndWithOneLineOrRun) {
+    ScratchFolder folder;
+    struct Case {
+        const char* Name;
+        std::string Script;
+        int Exit;
+        const char* Expected;  ///< part of the error line, or "" for a successful run
+    };
+    std::string tooMany, comments, manyEvents;
+    for (int k = 0; k < 1000001; ++k) tooMany += "3 key 65\n";
+    // 64 MiB of comment lines: read in constant memory per line, and a correct run.
+    for (int k = 0; k < (1 << 20); ++k) comments += "# a comment of sixty-four bytes, padded out to that length......\n";
+    for (int k = 0; k < 200000; ++k) manyEvents += std::to_string(1 + k % 3) + " mouse " + std::to_string(k % 800) + " 300 1\n";
+    const Case cases[] = {
+        {"a million and one events", tooMany, 2, "more than 1000000 events"},
+        {"64 MiB of comments", comments, 0, ""},
+        {"200000 mouse events in three frames", manyEvents, 0, ""},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(folder / "script.txt", c.Script);
+        ToolRun run = RunRenderTool({"--frames", "3", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
+        ExpectCleanOutcome(run, c.Name);
+        EXPECT_EQ(run.Exit, c.Exit) << c.Name << ": " << run.Err.substr(0, 300);
+        EXPECT_NE(run.Err.find(c.Expected), std::string::npos) << c.Name << ": " << run.Err.substr(0, 300);
+    }
+}
+
+// A valid line with one of its fields, or its spacing, replaced by something hostile.
+std::string MangledLine(std::mt19937& random) {
+    const char* const hostile[] = {"0", "-1", "4", "65535", "65536", "255", "256", "9223372036854775807",
+                                   "9223372036854775808", "18446744073709551616", "1e3", "0x10", "+5", "",
+                                   "99999999999999999999999999999999", "\t", "\xff\xfe", "1 2", "mouse", "key"};
+    std::string fields[5] = {std::to_string(1 + random() % 4), random() % 2 ? "mouse" : "key",
+                             std::to_string(random() % 65536), std::to_string(random() % 65536),
+                             std::to_string(random() % 32)};
+    fields[random() % 5] = hostile[random() % std::size(hostile)];
+    std::string line;
+    const int count = fields[1] == "key" ? 3 : 5;
+    for (int f = 0; f < count; ++f) line += (f ? " " : "") + fields[f];
+    if (random() % 8 == 0) line.insert(random() % (line.size() + 1), 1, static_cast<char>(random() % 256));
+    return line;
+}
+
+TEST(RenderHostile, MangledScriptsNeverKillTheProgram) {
+    // Each script: a few good lines, then one mangled line; the seed fixes them all.
+    ScratchFolder folder;
+    std::mt19937 random(2024);
+    int refused = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        std::string script = "1 mouse 400 300 1\n2 mouse 600 100 2\n";
+        const std::string bad = MangledLine(random);
+        script += bad + "\n3 key 0\n3 key 107\n";
+        WriteBytes(folder / "script.txt", script);
+        ToolRun run = RunRenderTool({"--frames", "4", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
+        std::string name = "trial " + std::to_string(trial) + ", line 3 \"" + bad + "\"";
+        ExpectCleanOutcome(run, name);
+        if (run.Exit == 2) {
+            ++refused;
+            EXPECT_NE(run.Err.find("line 3"), std::string::npos) << name << ": " << run.Err;
+        }
+    }
+    // Most mangled lines are refused; a few happen to stay valid (a key code of 65535 is not).
+    EXPECT_GT(refused, 75) << "of 150 mangled scripts";
+}
+
+}  // namespace
