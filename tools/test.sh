@@ -25,6 +25,9 @@ build_and_test build -DVARNOTEL_WERROR=ON
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:handle_sigfpe=0:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:handle_sigfpe=0"
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:handle_sigfpe=0:second_deadlock_stack=1"
+# System libraries that hold memory until exit are not our leaks; the suppressions name them alone,
+# and print_suppressions=0 keeps the console of the program under test quiet.
+export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test build-asan -DVARNOTEL_SANITIZE=address,undefined -DVARNOTEL_BENCH=OFF -DVARNOTEL_WERROR=OFF
