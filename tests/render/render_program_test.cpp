@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -153,10 +154,14 @@ TEST(RenderProgram, ScriptsOptionsAndEscDecideTheLastFrame) {
         Run Given, SameAs, Unlike;  // Given draws what SameAs draws, and Unlike draws something else
     };
     const Case cases[] = {
+        // A held button keeps its point in every later frame, so only the frame the event arrives in
+        // and the one before it tell which frame it was scheduled for.
         {"--source is a left-button event before frame 1",
-         {{"--frames", "4", "--source", "100,150"}, ""}, {{"--frames", "4"}, "1 mouse 100 150 1\n"}, {{"--frames", "4"}, ""}},
+         {{"--frames", "1", "--source", "100,150"}, ""}, {{"--frames", "1"}, "1 mouse 100 150 1\n"}, {{"--frames", "1"}, ""}},
         {"--listener is a right-button event before frame 2",
-         {{"--frames", "4", "--listener", "700,500"}, ""}, {{"--frames", "4"}, "2 mouse 700 500 2\n"}, {{"--frames", "4"}, ""}},
+         {{"--frames", "2", "--listener", "700,500"}, ""}, {{"--frames", "2"}, "2 mouse 700 500 2\n"}, {{"--frames", "2"}, ""}},
+        {"--listener is not seen in frame 1",
+         {{"--frames", "1", "--listener", "700,500"}, ""}, {{"--frames", "1"}, ""}, {{"--frames", "1"}, "1 mouse 700 500 2\n"}},
         {"the command line comes after the script's events of the same frame",
          {{"--frames", "3", "--source", "100,150"}, "1 mouse 400 300 1\n"}, {{"--frames", "3", "--source", "100,150"}, ""},
          {{"--frames", "3"}, "1 mouse 400 300 1\n"}},
@@ -258,6 +263,35 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
                   "No such file or directory");
     ExpectFailure("lattice over a folder", {"--lattice", Folder / "folder"}, 1, "Is a directory");
     ExpectFailure("table to a full device", {"--table", "--frames", "1"}, 1, "cannot write the table", "/dev/full");
+}
+
+// A link is written through and stays a link; a pipe or a device is never renamed over.
+TEST(RenderOutputs, LinksAreFollowedAndWhatIsNotAPlainFileIsLeftAlone) {
+    ScratchFolder folder;
+    WriteBytes(folder / "real.png", "old");
+    std::filesystem::create_symlink("real.png", folder.Path / "link.png");
+    std::vector<std::string> args{"--frames", "1", "--png", folder / "link.png"};
+    ToolRun run = RunRenderTool(args);
+    ASSERT_EQ(run.Exit, 0) << ShowArgs(args) << "\nstderr: " << run.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path / "link.png")) << "the link was replaced by a file";
+    std::string error;
+    Picture picture = DecodePng(folder / "real.png", error);
+    EXPECT_EQ(error, "") << "the file the link names did not get the picture";
+    EXPECT_EQ(picture, PictureFromDots(DotsOf(folder, {"--frames", "1"}), Width, Height));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.png", "real.png"}));
+
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--png", folder / "pipe"}, {"--gif", folder / "pipe"}, {"--lattice", folder / "pipe"}};
+    for (const std::vector<std::string>& outputs : refused) {
+        args = {"--frames", "1"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        run = RunRenderTool(args);
+        EXPECT_EQ(run.Exit, 1) << ShowArgs(args);
+        EXPECT_NE(run.Err.find("not a plain file"), std::string::npos) << ShowArgs(args) << "\nstderr: " << run.Err;
+        EXPECT_TRUE(std::filesystem::is_fifo(folder.Path / "pipe")) << ShowArgs(args) << ": the pipe was replaced";
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.png", "pipe", "real.png"})) << ShowArgs(args);
+    }
 }
 
 TEST_F(RenderFailures, StoppedRunLeavesNoPartOfTheGif) {

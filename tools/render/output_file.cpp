@@ -58,9 +58,28 @@ std::string Failure(const std::string& path, int code) {
     return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
 }
 
-bool IsFolder(const std::string& path) {
+// The file the new one replaces. A link is followed, so that the link stays and what it names gets
+// the new file; anything already there that is not a plain file (a folder, a device such as
+// /dev/null, a pipe) is refused rather than renamed over. Returns 0 or the errno to report.
+int ResolveTarget(const std::string& path, std::string& target) {
+    target = path;
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (lstat(path.c_str(), &info) != 0) return 0;  // nothing there yet; a missing folder fails at mkstemp
+    if (S_ISLNK(info.st_mode)) {
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) return errno;  // a link to nothing, or through a missing folder
+        target = real;
+        std::free(real);
+        if (stat(target.c_str(), &info) != 0) return errno;
+    }
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    return 0;
+}
+
+std::string TargetFailure(const std::string& path, int code) {
+    if (code == EINVAL) return "cannot write " + QuotedPath(path) + ": not a plain file, so it is left as it is";
+    return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
 }
 
 mode_t NewFileMode() {
@@ -74,20 +93,21 @@ mode_t NewFileMode() {
 
 std::string PendingOpen(PendingFile& file, const std::string& path) {
     // Checked first: the rename at the end would fail only after all the work.
-    if (IsFolder(path)) return Failure(path, EISDIR);
+    std::string target;
+    if (int problem = ResolveTarget(path, target); problem != 0) return TargetFailure(path, problem);
     InstallCleanup();
     // Held back until the name is registered, so that no signal can fall between creating and registering.
     sigset_t cleanup, previous;
     sigemptyset(&cleanup);
     for (int signal : CleanupSignals) sigaddset(&cleanup, signal);
     sigprocmask(SIG_BLOCK, &cleanup, &previous);
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = target + ".tmp-XXXXXX";
     int fd = mkstemp(temp.data());
     int problem = errno;
     if (fd >= 0) Register(temp);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) return Failure(path, problem);
-    file = PendingFile{path, temp, fd, 0};
+    file = PendingFile{target, temp, fd, 0};
     return "";
 }
 
