@@ -12,6 +12,7 @@
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/x11_errors.h"
 
 #include <SDL.h>
 
@@ -72,6 +73,8 @@ SDL_Window* CreateSdlWindow(std::string& failure) {
         bool waylandReachable = SDL_getenv("XDG_RUNTIME_DIR") != nullptr || (wayland != nullptr && wayland[0] == '/');
         SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandReachable ? "x11,wayland" : "x11");
     }
+    // Installed first, so that SDL's own handler, which it puts in front while its video runs, hands on to it.
+    FilterLateWakeupErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = std::string("no display is reachable (") + SDL_GetError() + ")";
         return nullptr;
@@ -129,6 +132,12 @@ Uint64 RefreshPeriodMs(SDL_Window* window) {
 
 void Apply(const InputEffect& effect) {
     if (effect.MouseSeen) {
+        // The loop reads x, then y, then the code, with no lock, so it may mix two events. A release
+        // stores its code first: a sample with the new position then always has code 0 and moves
+        // nothing, where the old code with half the new position would move a point to a place
+        // no later frame corrects. A held code is stored last: a mixed sample then moves the point
+        // once to a near place, and the next frame puts it right.
+        if (effect.Buttons == 0) Shared.MouseButtons.store(0);
         Shared.MouseX.store(effect.X);
         Shared.MouseY.store(effect.Y);
         Shared.MouseButtons.store(effect.Buttons);
