@@ -9,7 +9,8 @@ inline constexpr int PageWidth = 800;
 inline constexpr int PageHeight = 600;
 /// Pages kept; the frame loop uses 0 and 1.
 inline constexpr int PageCount = 4;
-/// Plots remembered per page for the clear: a frame plots at most about 4,650 dots.
+/// Plots remembered per page for the clear, about twice a default frame's 4,260 dots; a page with
+/// more (a listener far off the surface) is blackened whole.
 inline constexpr int PlottedListCapacity = 8192;
 
 /// Four pages of 0xRRGGBB pixels and the two selections, all under one lock.

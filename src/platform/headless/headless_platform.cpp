@@ -103,7 +103,7 @@ void HeadlessSetPlotHook(HeadlessPlotHook hook, void* context) {
 }
 
 std::int64_t HeadlessFrame() { return State.Frame; }
-const std::uint32_t* HeadlessPage(int page) { return Pages.Pixels[page % PageCount]; }
+const std::uint32_t* HeadlessPage(int page) { return Pages.Pixels[static_cast<unsigned>(page) % PageCount]; }
 int HeadlessDrawPage() { return Pages.DrawPage; }
 int HeadlessShownPage() { return Pages.ShownPage; }
 bool HeadlessWindowOpen() { return State.WindowOpen; }
