@@ -174,6 +174,23 @@ TEST_F(FrameLoopTest, ALoneZeroWaitsForTheNextByte) {
     EXPECT_EQ(Frames.size(), 2u);
 }
 
+TEST_F(FrameLoopTest, ALoneZeroWithNothingAfterItLeavesTheRunGoing) {
+    // The 0 is read, then its second byte is asked for with the queue empty and the script used up:
+    // that read gives 0 and the loop goes on. An Esc typed frames later must still end the run, so the
+    // empty read must have left the queue as it was.
+    HeadlessScheduleKey(2, 0);
+    HeadlessSetFrameHook(
+        [](std::int64_t frame, const std::uint32_t* page, void* context) {
+            SampleFrame(frame, page, context);
+            if (frame == 4) HeadlessScheduleKey(6, 27);
+        },
+        nullptr);
+    EXPECT_EQ(Run(50), 0);
+    EXPECT_EQ(Frames.size(), 6u) << "Esc typed before frame 6";
+    EXPECT_EQ(HeadlessTakeKeyCount(), 3) << "0 and the empty read in frame 2, Esc in frame 6";
+    EXPECT_EQ(HeadlessKeysQueued(), 0);
+}
+
 TEST_F(FrameLoopTest, PausesEveryFrame) {
     ASSERT_EQ(Run(10), 0);
     EXPECT_EQ(HeadlessPausedMs(), 40);

@@ -92,7 +92,7 @@ TEST(GeometryProperties, RandomPositionsInTheRoom) {
             const double dx = (ImageCoordinate(i, Scene.SourceX) - Scene.ListenerX) * 799;
             const double dy = (ImageCoordinate(j, Scene.SourceY) - Scene.ListenerY) * 599;
             const double straight = std::hypot(dx, dy);
-            ASSERT_NEAR(p.Length, straight, LengthTolerance * 1000) << where << ": image (" << i << ", " << j << ")";
+            ASSERT_NEAR(p.Length, straight, LengthTolerance) << where << ": image (" << i << ", " << j << ")";
             // One segment per wall crossing, plus the last one to the listener.
             ASSERT_EQ(p.Segments, std::abs(i) + std::abs(j) + 1) << where << ": image (" << i << ", " << j << ")";
             for (std::size_t e = 0; e + 1 < p.Ends.size(); ++e) {

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,51 @@ FrameRecord DrawFrame(double sx, double sy, double lx, double ly, double phase =
     ObservePathSegments(nullptr, nullptr);
     Current = nullptr;
     return record;
+}
+
+/// One coordinate of image cell `index`, worked out here rather than asked of the code under test:
+/// translated in even cells, mirrored in odd ones, the sum rounded once.
+double ExpectedImageCoordinate(int index, double s) {
+    return index % 2 == 0 ? static_cast<double>(index) + s : static_cast<double>(index + 1) - s;
+}
+
+/// An unfolded coordinate reflected back into [0, 1], by the exact remainder.
+double ExpectedFold(double x) {
+    const double r = std::fmod(std::fabs(x), 2.0);
+    return r >= 1.0 ? 2.0 - r : r;
+}
+
+/// Room units to pixels as the drawing scales them: the product at the 64-bit significand, stored.
+double ToPixels(double room, int largest) { return static_cast<double>(static_cast<long double>(room) * largest); }
+
+/// The dots of a path through `corners` (pixels): one at every distance phase, phase + 8, ... below
+/// the total length, each placed on the segment that holds it and rounded to the nearest pixel.
+std::vector<Plot> ExpectedDots(const std::vector<std::pair<double, double>>& corners, double phase) {
+    std::vector<double> startsAt = {0.0};
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        startsAt.push_back(startsAt.back() + std::hypot(corners[k].first - corners[k - 1].first, corners[k].second - corners[k - 1].second));
+    std::vector<Plot> dots;
+    for (int n = 0;; ++n) {
+        const double t = phase + 8.0 * n;
+        if (!(t < startsAt.back())) break;
+        std::size_t k = 1;
+        while (startsAt[k] <= t) ++k;
+        const double along = (t - startsAt[k - 1]) / (startsAt[k] - startsAt[k - 1]);
+        const auto [x0, y0] = corners[k - 1];
+        const auto [x1, y1] = corners[k];
+        dots.push_back({static_cast<std::int16_t>(std::nearbyint(x0 + (x1 - x0) * along)),
+                        static_cast<std::int16_t>(std::nearbyint(y0 + (y1 - y0) * along)), DotColour});
+    }
+    return dots;
+}
+
+/// The first index at which two dot lists differ, for failure messages.
+std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<Plot>& expected) {
+    for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k)
+        if (!(actual[k] == expected[k]))
+            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " + std::to_string(actual[k].Y) + "), expected (" +
+                   std::to_string(expected[k].X) + ", " + std::to_string(expected[k].Y) + ")";
+    return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
 }
 
 TEST(AdvancePhase, ElevenFramesPerCycle) {
@@ -181,41 +229,188 @@ TEST(DrawImagePath, ListenerOnTheRightWallEndsAtItsOwnPoint) {
     }
 }
 
-TEST(DrawImagePath, BothOnTheBottomWallRunAlongTheLastRow) {
-    const double y = 1.0;
-    FrameRecord frame = DrawFrame(0.25, y, 0.75, y, 0.8);
-    // Along y = 1 the path is walked like any other and its dots stay on the last pixel row.
-    const auto& dots = frame.ByImage[Key(0, 0)];
-    ASSERT_FALSE(dots.empty());
-    for (const Plot& p : dots) EXPECT_EQ(p.Y, 599) << "dot at (" << p.X << ", " << p.Y << ")";
-    for (const Plot& p : frame.All) ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << p.X << ", " << p.Y;
+TEST(DrawImagePath, BothOnTheBottomOrRightWallWalkAlongItAndTurnAtTheCorner) {
+    // Along y = 1 (or x = 1) the path is walked like any other: the first line to cross lies one unit
+    // from the image, so the image one cell over runs out to the corner pixel along the last row (or
+    // column) and comes back to the listener. Drawn with phase 0.8.
+    struct WallCase {
+        const char* Wall;
+        double Sx, Sy, Lx, Ly;
+        int I, J;           // the image that turns at the corner
+        std::size_t Dots;   // its unfolded length over 8, from the phase
+        bool AlongRow;
+    };
+    // Bottom: from 199.75 out to 799 and back to 599.25, 799 pixels, 100 dots (75 out, 25 back).
+    // Right: from 149.75 down to 599 and back up to 449.25, 599 pixels, 75 dots (57 out, 18 back).
+    const WallCase cases[] = {{"bottom", 0.25, 1.0, 0.75, 1.0, 1, 0, 100, true}, {"right", 1.0, 0.25, 1.0, 0.75, 0, 1, 75, false}};
+    for (const WallCase& c : cases) {
+        FrameRecord frame = DrawFrame(c.Sx, c.Sy, c.Lx, c.Ly, 0.0);
+        const std::string where = std::string(c.Wall) + " wall, source (" + std::to_string(c.Sx) + ", " + std::to_string(c.Sy) +
+                                  "), listener (" + std::to_string(c.Lx) + ", " + std::to_string(c.Ly) + ")";
+        const double phase = Scene.Phase;
+
+        // The direct path stays on the wall's pixel line.
+        const auto& direct = frame.ByImage[Key(0, 0)];
+        ASSERT_FALSE(direct.empty()) << where;
+        for (const Plot& p : direct) EXPECT_EQ(c.AlongRow ? p.Y : p.X, c.AlongRow ? 599 : 799) << where << ": direct dot at (" << p.X << ", " << p.Y << ")";
+
+        // Every path carries its unfolded length in dots, the corner walks included.
+        std::size_t total = 0;
+        for (int j = -3; j <= 3; ++j) {
+            for (int i = -3; i <= 3; ++i) {
+                if (std::abs(i) + std::abs(j) > 3) continue;
+                const double straight = std::hypot((ExpectedImageCoordinate(i, c.Sx) - c.Lx) * 799, (ExpectedImageCoordinate(j, c.Sy) - c.Ly) * 599);
+                const auto expected = static_cast<std::size_t>(std::ceil((straight - phase) / 8.0));
+                total += expected;
+                EXPECT_EQ(frame.ByImage[Key(i, j)].size(), expected) << where << ", image (" << i << ", " << j << "): length " << straight;
+            }
+        }
+        EXPECT_EQ(frame.All.size(), total) << where;
+
+        // The corner walk dot by dot: out along the wall to the corner pixel, then back.
+        const auto& segments = frame.Segments[Key(c.I, c.J)];
+        ASSERT_EQ(segments.size(), 2u) << where << ", image (" << c.I << ", " << c.J << ")";
+        EXPECT_EQ(segments[0].X1, 799.0) << where;
+        EXPECT_EQ(segments[0].Y1, 599.0) << where;
+        const std::vector<Plot> expected =
+            ExpectedDots({{ToPixels(c.Sx, 799), ToPixels(c.Sy, 599)}, {799.0, 599.0}, {ToPixels(c.Lx, 799), ToPixels(c.Ly, 599)}}, phase);
+        ASSERT_EQ(expected.size(), c.Dots) << where;
+        const auto& dots = frame.ByImage[Key(c.I, c.J)];
+        EXPECT_EQ(dots, expected) << where << ", image (" << c.I << ", " << c.J << "): " << FirstDifference(dots, expected);
+
+        for (const Plot& p : frame.All) ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << where << ": " << p.X << ", " << p.Y;
+    }
 }
 
 TEST(DrawImagePath, BothOnTheLeftWallDrawAStraightSegment) {
     FrameRecord frame = DrawFrame(0.0, 0.2, 0.0, 0.8, 0.8);
     // The vertical-line candidate is the image itself: every crossing falls on the start point.
+    // Images (0, 0) and (-1, 0) both sit at X = 0 and run straight down the first column from
+    // y = 119.8 to the listener at y = 479.2: 359.4 pixels, dots at phase 1.6 + 8k, 45 of them,
+    // rows 121, 129, ..., 473.
+    const double startY = ToPixels(0.2, 599), endY = ToPixels(0.8, 599);
     for (auto key : {std::pair{0, 0}, {-1, 0}}) {
         const auto& dots = frame.ByImage[key];
-        ASSERT_FALSE(dots.empty());
-        for (const Plot& p : dots) EXPECT_EQ(p.X, 0) << "image (" << key.first << ", " << key.second << ")";
+        ASSERT_EQ(dots.size(), 45u) << "image (" << key.first << ", " << key.second << ")";
+        for (std::size_t k = 0; k < dots.size(); ++k) {
+            const int expectedY = 121 + 8 * static_cast<int>(k);
+            EXPECT_TRUE(dots[k].X == 0 && dots[k].Y == expectedY)
+                << "image (" << key.first << ", " << key.second << "): dot " << k << " at (" << dots[k].X << ", " << dots[k].Y << "), expected (0, "
+                << expectedY << ")";
+        }
+        const auto& segments = frame.Segments[key];
+        ASSERT_FALSE(segments.empty());
+        EXPECT_EQ(segments.front().X0, 0.0);
+        EXPECT_EQ(segments.front().Y0, startY);
+        EXPECT_EQ(segments.back().X1, 0.0) << "image (" << key.first << ", " << key.second << ") ends at the listener";
+        EXPECT_EQ(segments.back().Y1, endY) << "image (" << key.first << ", " << key.second << ") ends at the listener";
     }
 }
 
 TEST(DrawReflectedPaths, ListenerOffTheSurfaceLosesOnlyTheDotsBeyondIt) {
-    // A pointer far right of the window (the script may send any 16-bit position) must not trap.
+    // The pointer right of or below the window (the script may send any 16-bit position) gives a
+    // listener outside the room. Only its own point is used unfolded: every path's last segment runs
+    // from a wall to that point off the surface, and must not trap.
+    struct OffCase {
+        int PixelX, PixelY;
+        bool NextCell;  // the listener lies in a room next to this one: the direct path is one straight line
+    };
+    for (const OffCase& c : {OffCase{1000, 300, true}, OffCase{300, 700, true}, OffCase{65535, 65535, false}}) {
+        const double lx = c.PixelX / 799.0, ly = c.PixelY / 599.0;
+        FrameRecord frame = DrawFrame(SourceDefaultX, SourceDefaultY, lx, ly);
+        const std::string where = "listener pointer (" + std::to_string(c.PixelX) + ", " + std::to_string(c.PixelY) + ")";
+        const double endX = ToPixels(lx, 799), endY = ToPixels(ly, 599);
+        ASSERT_EQ(frame.Segments.size(), 25u) << where;
+        for (const auto& [key, segments] : frame.Segments) {
+            const Segment& last = segments.back();
+            EXPECT_TRUE(last.X1 == endX && last.Y1 == endY) << where << ", image (" << key.first << ", " << key.second << "): path ends at ("
+                                                           << last.X1 << ", " << last.Y1 << "), expected (" << endX << ", " << endY << ")";
+        }
+        if (c.NextCell) {
+            // The direct path crosses the wall between the two rooms without turning, so it runs
+            // straight to that point; its dots beyond the surface are still handed over.
+            const std::vector<Plot> expected =
+                ExpectedDots({{ToPixels(SourceDefaultX, 799), ToPixels(SourceDefaultY, 599)}, {endX, endY}}, Scene.Phase);
+            const auto& direct = frame.ByImage[Key(0, 0)];
+            EXPECT_EQ(direct, expected) << where << ": " << FirstDifference(direct, expected);
+            EXPECT_TRUE(expected.back().X > 799 || expected.back().Y > 599) << where;
+        }
+
+        const std::uint32_t* page = HeadlessPage(0);
+        long lit = 0;
+        for (int k = 0; k < 800 * 600; ++k) lit += page[k] != 0;
+        EXPECT_GT(lit, 0) << where;
+    }
+}
+
+TEST(DrawImagePath, StartsAtTheFoldedImageNotACopyOfTheSource) {
+    // Folding the image back gives the source to within the last bit of a double, and sometimes just
+    // that bit off (2 + s, say, loses the low bits of s). The path starts at the folded point: over
+    // every pixel column (and a row with each) the first segment must start there exactly.
     FreshScene();
-    PlotRecorder recorder;
-    Scene.SourceX = SourceDefaultX;
-    Scene.SourceY = SourceDefaultY;
-    Scene.ListenerX = 65535.0 / 799.0;
-    Scene.ListenerY = 65535.0 / 599.0;
-    RebuildImageTable();
-    DrawReflectedPaths();
-    ASSERT_FALSE(recorder.Plots.empty());
-    const std::uint32_t* page = HeadlessPage(0);
-    long lit = 0;
-    for (int k = 0; k < 800 * 600; ++k) lit += page[k] != 0;
-    EXPECT_GT(lit, 0);
+    FrameRecord record;
+    Current = &record;
+    ObservePathSegments(&RecordSegment, nullptr);
+    Scene.DotSpacing = DotSpacingValue;
+    Scene.ListenerX = 0.5;
+    Scene.ListenerY = 0.5;
+    int copyWouldDifferX = 0, copyWouldDifferY = 0;
+    for (int column = 0; column <= 799; ++column) {
+        const int row = column % 600;
+        Scene.SourceX = column / 799.0;
+        Scene.SourceY = row / 599.0;
+        for (int j = -3; j <= 3; ++j) {
+            for (int i = -3; i <= 3; ++i) {
+                if (std::abs(i) + std::abs(j) > 3) continue;
+                const double startX = ToPixels(ExpectedFold(ExpectedImageCoordinate(i, Scene.SourceX)), 799);
+                const double startY = ToPixels(ExpectedFold(ExpectedImageCoordinate(j, Scene.SourceY)), 599);
+                copyWouldDifferX += startX != ToPixels(Scene.SourceX, 799);
+                copyWouldDifferY += startY != ToPixels(Scene.SourceY, 599);
+                record.Segments.clear();
+                Scene.Phase = 0.8;
+                DrawImagePath(i, j);
+                const Segment& first = record.Segments.begin()->second.front();
+                ASSERT_TRUE(first.X0 == startX && first.Y0 == startY)
+                    << "source pixel (" << column << ", " << row << "), image (" << i << ", " << j << "): starts at (" << first.X0 << ", " << first.Y0
+                    << "), expected (" << startX << ", " << startY << ")";
+            }
+        }
+    }
+    ObservePathSegments(nullptr, nullptr);
+    Current = nullptr;
+    // The sweep must reach positions where a copied start would be off in the last bit.
+    EXPECT_GT(copyWouldDifferX, 0);
+    EXPECT_GT(copyWouldDifferY, 0);
+}
+
+TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
+    // Dots that land exactly halfway between pixels go to the even one (0.5 -> 0, 2.5 -> 2), not away
+    // from zero. Segment lengths of 20 and 32 keep every product exact.
+    struct RoundCase {
+        double X0, Y0, X1, Y1, Offset;
+        std::vector<Plot> Expected;
+    };
+    const RoundCase cases[] = {
+        {0.5, 0, 0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
+        {1.5, 0, 1.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
+        {2.5, 0, 2.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
+        {-0.5, 0, -0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
+        {-1.5, 0, -1.5, 20, 0, {{-2, 0, DotColour}, {-2, 8, DotColour}, {-2, 16, DotColour}}},
+        {0, 2.5, 20, 2.5, 0, {{0, 2, DotColour}, {8, 2, DotColour}, {16, 2, DotColour}}},
+        {0, 0.5, 20, 0.5, 0, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}}},
+        // The halves come from the offset along the segment: 0.5, 8.5, 16.5, 24.5.
+        {0, 0, 32, 0, 0.5, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}, {24, 0, DotColour}}},
+        {0, 0, 0, 32, 0.5, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}, {0, 24, DotColour}}},
+    };
+    for (const RoundCase& c : cases) {
+        FreshScene();
+        PlotRecorder recorder;
+        Scene.DotSpacing = DotSpacingValue;
+        Scene.DotOffset = c.Offset;
+        DrawDottedSegment(c.X0, c.Y0, c.X1, c.Y1);
+        EXPECT_EQ(recorder.Plots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1 << "), offset " << c.Offset
+                                              << ": " << FirstDifference(recorder.Plots, c.Expected);
+    }
 }
 
 }  // namespace

@@ -79,3 +79,28 @@ TEST(PageClearAcrossSelections, PlotsFromBeforeASelectionChangeAreCleared) {
 }
 
 }  // namespace
+
+// A plot lands on its own pixel or nowhere: a point one past an edge must not wrap onto the next row
+// or past the page.
+TEST(PagePlot, LandsOnItsPixelOrIsDropped) {
+    struct Case {
+        std::int16_t X, Y;
+        bool OnSurface;
+    };
+    const Case cases[] = {{0, 0, true},       {799, 0, true},     {0, 599, true},    {799, 599, true},
+                          {800, 0, false},    {800, 598, false},  {0, 600, false},   {799, 600, false},
+                          {-1, 0, false},     {0, -1, false},     {-32768, 5, false}, {32767, 32767, false}};
+    for (const Case& c : cases) {
+        ResetPages();
+        PagesSelectDraw(1);
+        PagesPlot(c.X, c.Y, 0xA8A8A8);
+        const std::uint32_t* page = Pages.Pixels[1];
+        for (int p = 0; p < PageCount; ++p) {
+            const std::int64_t expected = (p == 1 && c.OnSurface) ? 1 : 0;
+            EXPECT_EQ(LitPixels(p), expected) << "plot at (" << c.X << ", " << c.Y << "): lit pixels on page " << p;
+        }
+        if (c.OnSurface) {
+            EXPECT_EQ(page[c.Y * PageWidth + c.X], 0xA8A8A8u) << "plot at (" << c.X << ", " << c.Y << ")";
+        }
+    }
+}
