@@ -413,4 +413,47 @@ TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
     }
 }
 
+// Every dot is placed and every offset advanced as one expression at the 64-bit significand, stored
+// as a double: here worked out dot by dot with long double and llrintl, and set against segments
+// long enough to span many batches of dots, and first offsets where adding 8 in plain double would
+// round otherwise: 2^-50 + 2^-64 plus 8 rounds once to 8 + 2^-49 but twice to 8, and along a unit
+// step from x = 0.5 the second dot then lands on the tie 8.5, which goes to 8, not 9.
+TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) {
+    struct SegmentCase {
+        double X0, Y0, X1, Y1, Offset;
+    };
+    const SegmentCase cases[] = {
+        {266.33333333333331, 199.66666666666666, 532.66666666666663, 399.33333333333331, 0.8},
+        {0.3, 0.7, 65535.0, 599.0, 7.9999999999999991},
+        {799.0, 12.25, 0.0, 598.5, 0.0},
+        {10.0, 10.0, 500.0, 300.0, 0x1p-50 + 0x1p-64},
+        {0.5, 0.0, 20.5, 0.0, 0x1p-50 + 0x1p-64},
+        {10.0, 10.0, 500.0, 300.0, 0x1p-8},
+        {10.0, 10.0, 500.0, 300.0, 0x1p-7},
+        {123.5, 0.5, 123.5, 400.5, 0x1p-60},
+    };
+    for (const SegmentCase& c : cases) {
+        FreshScene();
+        PlotRecorder recorder;
+        Scene.DotSpacing = DotSpacingValue;
+        Scene.DotOffset = c.Offset;
+        DrawDottedSegment(c.X0, c.Y0, c.X1, c.Y1);
+        // The length and the unit direction are the segment's own, read back; the dots are placed here.
+        const double length = Scene.Distance;
+        std::vector<Plot> expected;
+        double offset = c.Offset;
+        while (offset < length) {
+            const long double x = static_cast<long double>(offset) * Scene.UnitX + c.X0;
+            const long double y = static_cast<long double>(offset) * Scene.UnitY + c.Y0;
+            expected.push_back({static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)), DotColour});
+            offset = static_cast<double>(static_cast<long double>(offset) + 8);
+        }
+        const double left = static_cast<double>(static_cast<long double>(offset) - length);
+        const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" + std::to_string(c.X1) + ", " +
+                                  std::to_string(c.Y1) + "), first offset " + std::to_string(c.Offset);
+        EXPECT_EQ(recorder.Plots, expected) << where << ": " << FirstDifference(recorder.Plots, expected);
+        EXPECT_EQ(Scene.DotOffset, left) << where << ": offset left for the next segment";
+    }
+}
+
 }  // namespace

@@ -8,6 +8,42 @@
 
 #include <cmath>
 
+/// Dots worked out ahead of their plots, at most: enough for the conversions to overlap, small
+/// enough to stay on the stack.
+static constexpr int DotBatch = 32;
+
+/// RoundToInteger without its fwait, for the dot loop: a trap it raises stays pending until the next
+/// x87 instruction, which the loop itself runs at once, or its fwait after the last dot of a batch.
+/// Waiting after every conversion would stop the conversions of neighbouring dots from overlapping.
+static inline std::int64_t RoundToIntegerUnwaited(Extended x) {
+    std::int64_t n;
+    __asm__("fistpll %0" : "=m"(n) : "t"(x) : "st");
+    return n;
+}
+
+/// Smallest offset from which offset + spacing fits the 64-bit significand exactly, pixels.
+static constexpr double ExactSumOffset = 0x1p-7;
+
+/// offset + spacing, formed at the 64-bit significand and rounded to a double when stored. When the
+/// exact sum fits in 64 bits the extended sum is exact and the store is its one rounding, which is
+/// what a plain double addition gives, without going through memory. With a spacing of 8 that holds
+/// for 0 and for every offset from 2^-7 up (the exact sum then spans at most 63 bits); only a smaller
+/// offset, never more than the first of a segment, takes the extended sum, whose two roundings can
+/// differ from one (2^-50 + 2^-64 plus 8 gives 8, where a double sum gives 8 + 2^-49).
+static inline double NextDotOffset(double offset, double spacing) {
+    if (offset == 0.0 || offset >= ExactSumOffset) return offset + spacing;
+    return static_cast<double>(static_cast<Extended>(offset) + spacing);
+}
+
+/// offset * unit + origin at the 64-bit significand, the two doubles taken straight from memory: left
+/// to itself the compiler keeps the origin as a ten-byte extended value, whose loads cost more than
+/// the arithmetic.
+static inline Extended OffsetAlong(double offset, const double& unit, const double& origin) {
+    Extended v;
+    __asm__("fmull %2\n\tfaddl %3" : "=t"(v) : "0"(static_cast<Extended>(offset)), "m"(unit), "m"(origin));
+    return v;
+}
+
 static SegmentObserver Observer = nullptr;
 static void* ObserverContext = nullptr;
 
@@ -34,11 +70,26 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);
     s.UnitY = static_cast<double>((static_cast<Extended>(y1) - y0) * s.ReciprocalLength);
+    // The dots are worked out a few at a time and then plotted, one call each and in order: first the
+    // offsets, a short chain of additions, then the conversions, which no longer wait on one another
+    // nor on the drawing lock taken for the dot before. The values are those of one dot at a time.
+    double offsets[DotBatch];
+    std::int16_t xs[DotBatch], ys[DotBatch];
+    const double spacing = s.DotSpacing;
     while (s.DotOffset < s.Distance) {
-        std::int16_t x = Low16(RoundToInteger(static_cast<Extended>(s.DotOffset) * s.UnitX + x0));
-        std::int16_t y = Low16(RoundToInteger(static_cast<Extended>(s.DotOffset) * s.UnitY + y0));
-        PlotPixel(x, y, DotColour);
-        s.DotOffset = static_cast<double>(static_cast<Extended>(s.DotOffset) + s.DotSpacing);
+        int count = 0;
+        double offset = s.DotOffset;
+        do {
+            offsets[count++] = offset;
+            offset = NextDotOffset(offset, spacing);
+        } while (count < DotBatch && offset < s.Distance);
+        s.DotOffset = offset;
+        for (int k = 0; k < count; ++k) {
+            xs[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitX, x0)));
+            ys[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitY, y0)));
+        }
+        __asm__ volatile("fwait");
+        for (int k = 0; k < count; ++k) PlotPixel(xs[k], ys[k], DotColour);
     }
     s.DotOffset = static_cast<double>(static_cast<Extended>(s.DotOffset) - s.Distance);
 }

@@ -46,12 +46,3 @@ double FoldToRoom(double x) {
 }
 
 bool IsEvenIndex(std::int32_t n) { return AbsModulo(static_cast<double>(n), FoldPeriod) < 1.0; }
-
-std::int64_t RoundToInteger(Extended x) {
-    // llrintl honours the current rounding mode, which is nearest with ties to even.
-    return std::llrintl(x);
-}
-
-// Both narrowings keep the low bits, as a two's-complement destination register would.
-std::int32_t Low32(std::int64_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
-std::int16_t Low16(std::int64_t n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }

@@ -29,7 +29,16 @@ double FoldToRoom(double x);
 bool IsEvenIndex(std::int32_t n);
 
 /// The one conversion of a real to an integer: nearest, ties to even, as a 64-bit integer.
-std::int64_t RoundToInteger(Extended x);
-/// Low 32 and low 16 bits of a converted integer, as signed values.
-std::int32_t Low32(std::int64_t n);
-std::int16_t Low16(std::int64_t n);
+/// Inline because every dot converts twice: it is the x87 store that libm's llrintl makes, without
+/// the two calls around it. Like llrintl it rounds by the current mode (nearest, ties to even), and
+/// its fwait delivers the invalid-operation trap of a value beyond 64 bits here, not at some later
+/// x87 instruction.
+inline std::int64_t RoundToInteger(Extended x) {
+    std::int64_t n;
+    __asm__("fistpll %0\n\tfwait" : "=m"(n) : "t"(x) : "st");
+    return n;
+}
+/// Low 32 and low 16 bits of a converted integer, as signed values, as a two's-complement
+/// destination register would keep them.
+inline std::int32_t Low32(std::int64_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n)); }
+inline std::int16_t Low16(std::int64_t n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }
