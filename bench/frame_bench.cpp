@@ -117,9 +117,13 @@ void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t, void* recording) 
     static_cast<CycleRecording*>(recording)->Plots.push_back({x, y});
 }
 
-// The floor: the same pixel writes as the placement's frames, each one clipped, locked and stored,
-// with nothing computed.
-void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement) {
+/// How a floor benchmark writes one recorded dot.
+using DotWriter = void (*)(std::int16_t x, std::int16_t y, std::uint32_t colour);
+
+// The floor: the same pixel writes as the placement's frames, with nothing computed, each one either
+// clipped, locked and stored on the page (PagesPlot), or handed to the backend as the frame hands
+// it, one PlotPixel call a dot, which is the part of a frame that no drawing code can avoid.
+void BenchFloor(benchmark::State& state, const Placement& placement, DotWriter write) {
     StartRun(placement);
     CycleRecording cycle;
     HeadlessSetPlotHook(&RecordPlot, &cycle);
@@ -135,14 +139,18 @@ void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement)
     for (auto _ : state) {
         const std::size_t begin = frame == 0 ? 0 : cycle.FrameEnds[frame - 1];
         const std::size_t end = cycle.FrameEnds[frame];
-        for (std::size_t k = begin; k < end; ++k) PagesPlot(cycle.Plots[k].X, cycle.Plots[k].Y, DotColour);
+        for (std::size_t k = begin; k < end; ++k) write(cycle.Plots[k].X, cycle.Plots[k].Y, DotColour);
         writes += static_cast<std::int64_t>(end - begin);
         frame = (frame + 1) % PhaseCycle;
     }
     state.counters["dots"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
 }
 
-constexpr const char* FloorName = "LockAndStoreFloor";
+void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement) { BenchFloor(state, placement, &PagesPlot); }
+void BenchPlotPixelFloor(benchmark::State& state, const Placement& placement) { BenchFloor(state, placement, &PlotPixel); }
+
+/// The two floors every frame benchmark is set against.
+constexpr const char* FloorNames[] = {"LockAndStoreFloor", "PlotPixelFloor"};
 /// The benchmarks whose cost is set against the floor of the same placement.
 constexpr const char* ComparedNames[] = {"FrameComputation", "DrawReflectedPaths", "RunOneFrame"};
 
@@ -173,19 +181,21 @@ public:
 
     void Finalize() override {
         std::ostream& out = GetOutputStream();
-        bool header = false;
-        for (const Placement& placement : Placements) {
-            const double floorTime = CpuTime(std::string(FloorName) + "/" + placement.Name);
-            if (floorTime <= 0) continue;
-            for (const char* name : ComparedNames) {
-                const double time = CpuTime(std::string(name) + "/" + placement.Name);
-                if (time <= 0) continue;
-                if (!header) {
-                    out << "\nCPU time over the lock-and-store floor of the same placement:\n";
-                    header = true;
+        for (const char* floorName : FloorNames) {
+            bool header = false;
+            for (const Placement& placement : Placements) {
+                const double floorTime = CpuTime(std::string(floorName) + "/" + placement.Name);
+                if (floorTime <= 0) continue;
+                for (const char* name : ComparedNames) {
+                    const double time = CpuTime(std::string(name) + "/" + placement.Name);
+                    if (time <= 0) continue;
+                    if (!header) {
+                        out << "\nCPU time over " << floorName << " of the same placement:\n";
+                        header = true;
+                    }
+                    out << "  " << name << "/" << placement.Name << ": " << std::fixed << std::setprecision(2)
+                        << time / floorTime << " x\n";
                 }
-                out << "  " << name << "/" << placement.Name << ": " << std::fixed << std::setprecision(2)
-                    << time / floorTime << " x\n";
             }
         }
         ConsoleReporter::Finalize();
@@ -213,7 +223,8 @@ void RegisterAll() {
         {"DrawReflectedPaths", &BenchDrawReflectedPaths},
         {"FrameComputation", &BenchFrameComputation},
         {"RunOneFrame", &BenchRunOneFrame},
-        {FloorName, &BenchLockAndStoreFloor},
+        {FloorNames[0], &BenchLockAndStoreFloor},
+        {FloorNames[1], &BenchPlotPixelFloor},
     };
     for (const Placement& placement : Placements) {
         for (const auto& bench : benches) {
