@@ -105,6 +105,17 @@ std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<P
     return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
 }
 
+/// The dots one segment draws in a fresh scene, the first `offset` pixels from its start; the scene
+/// keeps the segment's length and direction for the caller.
+std::vector<Plot> SegmentDots(double x0, double y0, double x1, double y1, double offset) {
+    FreshScene();
+    PlotRecorder recorder;
+    Scene.DotSpacing = DotSpacingValue;
+    Scene.DotOffset = offset;
+    DrawDottedSegment(x0, y0, x1, y1);
+    return recorder.Plots;
+}
+
 TEST(AdvancePhase, ElevenFramesPerCycle) {
     Scene = SceneState{};
     const double largestBelowEight = std::nextafter(8.0, 0.0);
@@ -403,13 +414,9 @@ TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
         {0, 0, 0, 32, 0.5, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}, {0, 24, DotColour}}},
     };
     for (const RoundCase& c : cases) {
-        FreshScene();
-        PlotRecorder recorder;
-        Scene.DotSpacing = DotSpacingValue;
-        Scene.DotOffset = c.Offset;
-        DrawDottedSegment(c.X0, c.Y0, c.X1, c.Y1);
-        EXPECT_EQ(recorder.Plots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1 << "), offset " << c.Offset
-                                              << ": " << FirstDifference(recorder.Plots, c.Expected);
+        const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
+        EXPECT_EQ(dots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1 << "), offset " << c.Offset
+                                    << ": " << FirstDifference(dots, c.Expected);
     }
 }
 
@@ -433,11 +440,7 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
         {123.5, 0.5, 123.5, 400.5, 0x1p-60},
     };
     for (const SegmentCase& c : cases) {
-        FreshScene();
-        PlotRecorder recorder;
-        Scene.DotSpacing = DotSpacingValue;
-        Scene.DotOffset = c.Offset;
-        DrawDottedSegment(c.X0, c.Y0, c.X1, c.Y1);
+        const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
         // The length and the unit direction are the segment's own, read back; the dots are placed here.
         const double length = Scene.Distance;
         std::vector<Plot> expected;
@@ -451,7 +454,7 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
         const double left = static_cast<double>(static_cast<long double>(offset) - length);
         const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" + std::to_string(c.X1) + ", " +
                                   std::to_string(c.Y1) + "), first offset " + std::to_string(c.Offset);
-        EXPECT_EQ(recorder.Plots, expected) << where << ": " << FirstDifference(recorder.Plots, expected);
+        EXPECT_EQ(dots, expected) << where << ": " << FirstDifference(dots, expected);
         EXPECT_EQ(Scene.DotOffset, left) << where << ": offset left for the next segment";
     }
 }
