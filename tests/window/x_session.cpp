@@ -223,6 +223,8 @@ bool WaitForExit(ChildProcess& child, int timeoutMs) {
     for (int waited = 0;; waited += PollStepMs) {
         pid_t done = waitpid(child.Pid, &child.WaitStatus, WNOHANG);
         if (done == child.Pid || (done < 0 && errno != EINTR)) {
+            // A child that cannot be waited for has no status: never let it read as a clean exit.
+            if (done < 0) child.WaitStatus = UnknownWaitStatus;
             child.Reaped = true;
             return true;
         }
@@ -238,8 +240,10 @@ void EndChild(ChildProcess& child) {
     kill(child.Pid, SIGTERM);
     if (WaitForExit(child, TermGraceMs)) return;
     kill(child.Pid, SIGKILL);
-    while (waitpid(child.Pid, &child.WaitStatus, 0) < 0 && errno == EINTR) {
+    pid_t done;
+    while ((done = waitpid(child.Pid, &child.WaitStatus, 0)) < 0 && errno == EINTR) {
     }
+    if (done < 0) child.WaitStatus = UnknownWaitStatus;
     child.Reaped = true;
 }
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 /// A child process; ended (TERM, then KILL) and reaped when the object goes, whatever the test did.
+/// A wait status that is neither an exit nor a signal: the child could not be waited for.
+inline constexpr int UnknownWaitStatus = -1;
+
 struct ChildProcess {
     pid_t Pid = -1;
     bool Reaped = false;
-    int WaitStatus = 0;  ///< wait status once reaped
+    int WaitStatus = 0;  ///< wait status once reaped; UnknownWaitStatus when it could not be had
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
