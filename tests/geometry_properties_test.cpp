@@ -29,7 +29,7 @@ struct PathLog {
 PathLog Paths[ImageTableSize];
 bool DotOffSurface = false;
 
-void OnSegment(double x0, double y0, double x1, double y1, void*) {
+void OnSegment(double x0, double y0, double x1, double y1, double, void*) {
     PathLog& p = Paths[Scene.ImageIndex];
     p.Length += std::hypot(x1 - x0, y1 - y0);
     ++p.Segments;

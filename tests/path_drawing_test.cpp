@@ -36,7 +36,7 @@ void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t colour, void*) {
     Current->ByImage[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back({x, y, colour});
 }
 
-void RecordSegment(double x0, double y0, double x1, double y1, void*) {
+void RecordSegment(double x0, double y0, double x1, double y1, double, void*) {
     Current->Segments[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back({x0, y0, x1, y1, Scene.ImageIndex});
 }
 

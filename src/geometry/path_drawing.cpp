@@ -62,10 +62,10 @@ void AdvancePhase() {
 
 void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     SceneState& s = Scene;
-    if (Observer != nullptr) Observer(x0, y0, x1, y1, ObserverContext);
     Extended dx = static_cast<Extended>(x1) - x0;
     Extended dy = static_cast<Extended>(y1) - y0;
     s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    if (Observer != nullptr) Observer(x0, y0, x1, y1, s.Distance, ObserverContext);
     // A segment of length 0 gets no dot, so its reciprocal is never needed.
     if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);

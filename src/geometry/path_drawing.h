@@ -13,7 +13,8 @@ void DrawImagePath(std::int32_t i, std::int32_t j);
 /// Dots along one segment in pixels, continuing the spacing carried in DotOffset.
 void DrawDottedSegment(double x0, double y0, double x1, double y1);
 
-/// Told of every segment as it is drawn, from (x0, y0) to (x1, y1) in pixels: the reflection points
-/// as the walk found them, for tests and for tools that explain the paths. Null by default.
-using SegmentObserver = void (*)(double x0, double y0, double x1, double y1, void* context);
+/// Told of every segment as it is drawn, from (x0, y0) to (x1, y1) in pixels, with the length the walk
+/// measured for it: the reflection points and lengths as the walk found them, for tests and for tools
+/// that explain the paths. Null by default.
+using SegmentObserver = void (*)(double x0, double y0, double x1, double y1, double length, void* context);
 void ObservePathSegments(SegmentObserver observer, void* context);

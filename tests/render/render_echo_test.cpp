@@ -36,7 +36,7 @@ struct WalkedFrame {
     std::vector<Segment> Segments[ImageTableSize];
 };
 
-void CollectSegment(double x0, double y0, double x1, double y1, void* context) {
+void CollectSegment(double x0, double y0, double x1, double y1, double, void* context) {
     static_cast<std::vector<Segment>*>(context)->push_back({x0, y0, x1, y1});
 }
 

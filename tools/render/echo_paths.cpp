@@ -11,16 +11,9 @@
 
 namespace {
 
-void OnSegment(double x0, double y0, double x1, double y1, void* context) {
+void OnSegment(double x0, double y0, double x1, double y1, double length, void* context) {
     // The walk draws the paths in table order, and ImageIndex is the entry being drawn.
-    static_cast<WalkRecorder*>(context)->Drawing.push_back({Scene.ImageIndex, x0, y0, x1, y1});
-}
-
-// Formed as the walk forms a segment's length: 64-bit significand, rounded once to a double.
-double SegmentLength(const WalkSegment& segment) {
-    Extended dx = static_cast<Extended>(segment.X1) - segment.X0;
-    Extended dy = static_cast<Extended>(segment.Y1) - segment.Y0;
-    return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    static_cast<WalkRecorder*>(context)->Drawing.push_back({Scene.ImageIndex, x0, y0, x1, y1, length});
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ std::string DescribeEchoes(std::span<const WalkSegment> segments, std::int64_t f
         EchoPath& path = echoes.Paths[static_cast<std::size_t>(segment.Entry)];
         if (path.Points.empty()) path.Points.push_back({segment.X0, segment.Y0});
         path.Points.push_back({segment.X1, segment.Y1});
-        path.Length += SegmentLength(segment);
+        path.Length += segment.Length;
     }
     for (EchoPath& path : echoes.Paths) {
         // Every path ends with the segment to the listener, so an empty one means the frame was not drawn.

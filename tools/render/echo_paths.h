@@ -17,6 +17,7 @@ struct PixelSpot {
 struct WalkSegment {
     std::int32_t Entry;
     double X0, Y0, X1, Y1;
+    double Length;  ///< pixels, as the walk measured it
 };
 
 /// The segments of the frame being drawn, and those of the latest frame whose drawing is complete.
