@@ -12,15 +12,6 @@
 /// enough to stay on the stack.
 static constexpr int DotBatch = 32;
 
-/// RoundToInteger without its fwait, for the dot loop: a trap it raises stays pending until the next
-/// x87 instruction, which the loop itself runs at once, or its fwait after the last dot of a batch.
-/// Waiting after every conversion would stop the conversions of neighbouring dots from overlapping.
-static inline std::int64_t RoundToIntegerUnwaited(Extended x) {
-    std::int64_t n;
-    __asm__("fistpll %0" : "=m"(n) : "t"(x) : "st");
-    return n;
-}
-
 /// Smallest offset from which offset + spacing fits the 64-bit significand exactly, pixels.
 static constexpr double ExactSumOffset = 0x1p-7;
 
@@ -88,7 +79,7 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
             xs[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitX, x0)));
             ys[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitY, y0)));
         }
-        __asm__ volatile("fwait");
+        AwaitConversions();
         for (int k = 0; k < count; ++k) PlotPixel(xs[k], ys[k], DotColour);
     }
     s.DotOffset = static_cast<double>(static_cast<Extended>(s.DotOffset) - s.Distance);

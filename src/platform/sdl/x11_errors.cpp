@@ -14,7 +14,8 @@ int OnXError(Display* display, XErrorEvent* error) {
     // While SDL waits for events it wakes itself with a message sent to the window over a second
     // connection. When the window is destroyed right after, the server may take the destroy first
     // and the message then names a window that is gone: nothing was lost, and Xlib's default would
-    // end the program with code 1 just as it closes cleanly. This program sends no other message.
+    // end the program with code 1 just as it closes cleanly. The program's other messages go to the
+    // root window, which cannot go away.
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
     return PreviousHandler != nullptr ? PreviousHandler(display, error) : 0;
 }
