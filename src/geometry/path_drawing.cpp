@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-/// Dots worked out ahead of their plots, at most: enough for the conversions to overlap, small
-/// enough to stay on the stack.
-static constexpr int DotBatch = 32;
+#include <emmintrin.h>
 
 /// Smallest offset from which offset + spacing fits the 64-bit significand exactly, pixels.
 static constexpr double ExactSumOffset = 0x1p-7;
@@ -33,6 +31,44 @@ static inline Extended OffsetAlong(double offset, const double& unit, const doub
     Extended v;
     __asm__("fmull %2\n\tfaddl %3" : "=t"(v) : "0"(static_cast<Extended>(offset)), "m"(unit), "m"(origin));
     return v;
+}
+
+// Placing a dot in double. The dot's coordinate is the extended offset * unit + origin rounded to the
+// nearest integer; the same two operations in double land within 2^-30 of that extended value when
+// the start lies within 2^20 pixels of the origin, |offset| is under 2^20 and |unit| is at most 2:
+// the product is then under 2^21 in magnitude and the sum under 2^22, where half an ulp of a double
+// is at most 2^-33 and 2^-32, and the extended values are closer still. So when the double value
+// lies within 0.5 - 2^-29 of an integer, the extended value lies within 0.5 of the same one and
+// rounds to it, ties included: a coordinate that near a half is left to the extended arithmetic.
+// Within those bounds no double operation here can overflow or be invalid, so none can trap.
+static constexpr double DoubleDotBound = 0x1p20;
+static constexpr double SureHalf = 0.5 - 0x1p-29;
+
+bool DoublesPlaceDots(double x0, double y0, double length, double unitX, double unitY) {
+    return std::fabs(x0) <= DoubleDotBound && std::fabs(y0) <= DoubleDotBound && length <= DoubleDotBound &&
+           std::fabs(unitX) <= 2.0 && std::fabs(unitY) <= 2.0;
+}
+
+/// Both coordinates at once, x in the low lane. The check does not trust the conversion's rounding
+/// mode: an integer more than 0.5 - 2^-29 away, whatever produced it, sends the dot to the extended
+/// arithmetic.
+static inline bool DotPixelFromDoubles(double offset, __m128d unit, __m128d origin, DotPixel& pixel) {
+    const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(offset), unit), origin);
+    const __m128i n = _mm_cvtpd_epi32(v);
+    const __m128d away = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(v, _mm_cvtepi32_pd(n)));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(away, _mm_set1_pd(SureHalf))) != 0) return false;
+    pixel.X = static_cast<std::int16_t>(_mm_extract_epi16(n, 0));
+    pixel.Y = static_cast<std::int16_t>(_mm_extract_epi16(n, 2));
+    return true;
+}
+
+bool DotPixelFromDoubles(double offset, double unitX, double unitY, double x0, double y0, DotPixel& pixel) {
+    return DotPixelFromDoubles(offset, _mm_set_pd(unitY, unitX), _mm_set_pd(y0, x0), pixel);
+}
+
+static inline DotPixel DotPixelExtended(double offset, const double& unitX, const double& unitY, const double& x0,
+                                        const double& y0) {
+    return {Low16(RoundToInteger(OffsetAlong(offset, unitX, x0))), Low16(RoundToInteger(OffsetAlong(offset, unitY, y0)))};
 }
 
 static SegmentObserver Observer = nullptr;
@@ -61,28 +97,23 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);
     s.UnitY = static_cast<double>((static_cast<Extended>(y1) - y0) * s.ReciprocalLength);
-    // The dots are worked out a few at a time and then plotted, one call each and in order: first the
-    // offsets, a short chain of additions, then the conversions, which no longer wait on one another
-    // nor on the drawing lock taken for the dot before. The values are those of one dot at a time.
-    double offsets[DotBatch];
-    std::int16_t xs[DotBatch], ys[DotBatch];
+    // One dot at a time, each plotted as soon as it is placed: the next dot's arithmetic then runs
+    // while the drawing lock of this one is taken and released.
+    const double length = s.Distance;
     const double spacing = s.DotSpacing;
-    while (s.DotOffset < s.Distance) {
-        int count = 0;
-        double offset = s.DotOffset;
-        do {
-            offsets[count++] = offset;
-            offset = NextDotOffset(offset, spacing);
-        } while (count < DotBatch && offset < s.Distance);
-        s.DotOffset = offset;
-        for (int k = 0; k < count; ++k) {
-            xs[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitX, x0)));
-            ys[k] = Low16(RoundToIntegerUnwaited(OffsetAlong(offsets[k], s.UnitY, y0)));
-        }
-        AwaitConversions();
-        for (int k = 0; k < count; ++k) PlotPixel(xs[k], ys[k], DotColour);
+    const double unitX = s.UnitX;
+    const double unitY = s.UnitY;
+    const bool doubles = DoublesPlaceDots(x0, y0, length, unitX, unitY);
+    const __m128d unit = _mm_set_pd(unitY, unitX);
+    const __m128d origin = _mm_set_pd(y0, x0);
+    double offset = s.DotOffset;
+    while (offset < length) {
+        DotPixel pixel;
+        if (!(doubles && DotPixelFromDoubles(offset, unit, origin, pixel))) pixel = DotPixelExtended(offset, unitX, unitY, x0, y0);
+        PlotPixel(pixel.X, pixel.Y, DotColour);
+        offset = NextDotOffset(offset, spacing);
     }
-    s.DotOffset = static_cast<double>(static_cast<Extended>(s.DotOffset) - s.Distance);
+    s.DotOffset = static_cast<double>(static_cast<Extended>(offset) - length);
 }
 
 void DrawImagePath(std::int32_t i, std::int32_t j) {

@@ -28,21 +28,12 @@ double FoldToRoom(double x);
 /// Parity of a lattice index, negative ones included: even cells are translated copies of the room.
 bool IsEvenIndex(std::int32_t n);
 
-/// The conversion without its wait: the x87 integer store that libm's llrintl makes, without the two
-/// calls around it, rounding by the current mode (nearest, ties to even). The invalid-operation trap
-/// of a value beyond 64 bits stays pending until the next x87 instruction or wait; a loop of
-/// conversions waits once after them, so that they can overlap.
-inline std::int64_t RoundToIntegerUnwaited(Extended x) {
+/// The one conversion of a real to an integer: nearest, ties to even, as a 64-bit integer; a value
+/// beyond 64 bits traps here. It is the x87 integer store that libm's llrintl makes, without the two
+/// calls around it, and the wait that delivers its trap at once. Inline because dots convert with it.
+inline std::int64_t RoundToInteger(Extended x) {
     std::int64_t n;
     __asm__("fistpll %0" : "=m"(n) : "t"(x) : "st");
-    return n;
-}
-/// Delivers a trap the conversions before it left pending.
-inline void AwaitConversions() { __asm__ volatile("fwait"); }
-/// The one conversion of a real to an integer: nearest, ties to even, as a 64-bit integer; a value
-/// beyond 64 bits traps here. Inline because every dot converts twice.
-inline std::int64_t RoundToInteger(Extended x) {
-    const std::int64_t n = RoundToIntegerUnwaited(x);
     __asm__ volatile("fwait" : : "m"(n));
     return n;
 }
