@@ -106,12 +106,16 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     const bool doubles = DoublesPlaceDots(x0, y0, length, unitX, unitY);
     const __m128d unit = _mm_set_pd(unitY, unitX);
     const __m128d origin = _mm_set_pd(y0, x0);
-    double offset = s.DotOffset;
-    while (offset < length) {
+    const auto plotDot = [&](double offset) {
         DotPixel pixel;
         if (!(doubles && DotPixelFromDoubles(offset, unit, origin, pixel))) pixel = DotPixelExtended(offset, unitX, unitY, x0, y0);
         PlotPixel(pixel.X, pixel.Y, DotColour);
-        offset = NextDotOffset(offset, spacing);
+    };
+    double offset = s.DotOffset;
+    if (offset < length) {
+        plotDot(offset);
+        // Every later offset is at least the spacing, so each sum is the plain double one.
+        for (offset = NextDotOffset(offset, spacing); offset < length; offset = offset + spacing) plotDot(offset);
     }
     s.DotOffset = static_cast<double>(static_cast<Extended>(offset) - length);
 }
