@@ -150,9 +150,15 @@ void SelectShownPage(std::uint16_t page) {
 
 void ClearDrawPage() { PagesClearDraw(); }
 
+// Out of line, so that a plot with no hook (every plot of a benchmark or a render) goes straight on
+// to the page without saving its arguments first.
+[[gnu::noinline, gnu::cold]] static void CallPlotHook(std::int16_t x, std::int16_t y, std::uint32_t colour) {
+    State.PlotHook(x, y, colour, State.PlotContext);
+}
+
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     ++State.Plots;
-    if (State.PlotHook != nullptr) State.PlotHook(x, y, colour, State.PlotContext);
+    if (State.PlotHook != nullptr) [[unlikely]] CallPlotHook(x, y, colour);
     PagesPlot(x, y, colour);
 }
 
