@@ -87,22 +87,35 @@ void AdvancePhase() {
     if (s.Phase > static_cast<double>(s.DotSpacing)) s.Phase = 0.0;
 }
 
-void DrawDottedSegment(double x0, double y0, double x1, double y1) {
+/// A segment as its measure left it: the ends, the length and the unit direction.
+struct MeasuredSegment {
+    double X0, Y0, X1, Y1;
+    double Length, UnitX, UnitY;
+};
+
+/// The length and direction of a segment, into the state record and `segment`.
+static void MeasureSegment(MeasuredSegment& segment, double x0, double y0, double x1, double y1) {
     SceneState& s = Scene;
     Extended dx = static_cast<Extended>(x1) - x0;
     Extended dy = static_cast<Extended>(y1) - y0;
     s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
-    if (Observer != nullptr) Observer(x0, y0, x1, y1, s.Distance, ObserverContext);
     // A segment of length 0 gets no dot, so its reciprocal is never needed.
     if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);
     s.UnitY = static_cast<double>((static_cast<Extended>(y1) - y0) * s.ReciprocalLength);
+    segment = {x0, y0, x1, y1, s.Distance, s.UnitX, s.UnitY};
+}
+
+/// The dots of a measured segment, continuing the spacing carried in DotOffset.
+static void DrawMeasuredSegment(const MeasuredSegment& segment) {
+    SceneState& s = Scene;
+    const double x0 = segment.X0, y0 = segment.Y0;
+    const double length = segment.Length;
+    const double unitX = segment.UnitX, unitY = segment.UnitY;
+    if (Observer != nullptr) Observer(x0, y0, segment.X1, segment.Y1, length, ObserverContext);
     // One dot at a time, each plotted as soon as it is placed: the next dot's arithmetic then runs
     // while the drawing lock of this one is taken and released.
-    const double length = s.Distance;
     const double spacing = s.DotSpacing;
-    const double unitX = s.UnitX;
-    const double unitY = s.UnitY;
     const bool doubles = DoublesPlaceDots(x0, y0, length, unitX, unitY);
     const __m128d unit = _mm_set_pd(unitY, unitX);
     const __m128d origin = _mm_set_pd(y0, x0);
@@ -118,6 +131,12 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
         for (offset = NextDotOffset(offset, spacing); offset < length; offset = offset + spacing) plotDot(offset);
     }
     s.DotOffset = static_cast<double>(static_cast<Extended>(offset) - length);
+}
+
+void DrawDottedSegment(double x0, double y0, double x1, double y1) {
+    MeasuredSegment segment;
+    MeasureSegment(segment, x0, y0, x1, y1);
+    DrawMeasuredSegment(segment);
 }
 
 void DrawImagePath(std::int32_t i, std::int32_t j) {
@@ -150,6 +169,8 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
     s.SlopeDxDy = SteepSlope;
     if (y != ly) s.SlopeDxDy = static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y));
 
+    MeasuredSegment segments[2];
+    bool current = false, pending = false;
     while (s.CrossingsLeft > 0) {
         s.VertX = s.GridX;
         s.VertY = static_cast<double>(static_cast<Extended>(y) + (static_cast<Extended>(s.GridX) - x) * s.SlopeDyDx);
@@ -171,7 +192,12 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
         }
         s.CrossX = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossX)) * MaxX());
         s.CrossY = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossY)) * MaxY());
-        DrawDottedSegment(s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+        // Each segment is measured before the dots of the one ahead of it are drawn, so that its
+        // square root and division run while those dots are plotted.
+        MeasureSegment(segments[!current], s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+        if (pending) DrawMeasuredSegment(segments[current]);
+        current = !current;
+        pending = true;
         s.PrevX = s.CrossX;
         s.PrevY = s.CrossY;
         --s.CrossingsLeft;
@@ -179,7 +205,9 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
     // The listener's own point is not folded: a listener off the surface runs the last segment off it.
     s.CrossX = static_cast<double>(static_cast<Extended>(lx) * MaxX());
     s.CrossY = static_cast<double>(static_cast<Extended>(ly) * MaxY());
-    DrawDottedSegment(s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+    MeasureSegment(segments[!current], s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+    if (pending) DrawMeasuredSegment(segments[current]);
+    DrawMeasuredSegment(segments[!current]);
 }
 
 void DrawReflectedPaths() {
