@@ -139,35 +139,70 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     DrawMeasuredSegment(segment);
 }
 
-void DrawImagePath(std::int32_t i, std::int32_t j) {
+/// Where a path starts and how its walk proceeds: worked out from the image and the listener alone,
+/// so a path can be planned while the dots of the one before it are still being plotted.
+struct PathPlan {
+    double ImagePointX, ImagePointY;
+    double FoldedStartX, FoldedStartY;
+    double PrevX, PrevY;
+    double GridX, GridY;
+    double StepX, StepY;
+    std::int32_t CrossingsLeft;
+    double SlopeDyDx, SlopeDxDy;
+};
+
+static void PlanPath(PathPlan& plan, std::int32_t i, std::int32_t j) {
+    const SceneState& s = Scene;
+    const double lx = s.ListenerX;
+    const double ly = s.ListenerY;
+    plan.ImagePointX = ImageCoordinate(i, s.SourceX);
+    plan.ImagePointY = ImageCoordinate(j, s.SourceY);
+    const double x = plan.ImagePointX;
+    const double y = plan.ImagePointY;
+
+    // The start point goes through the fold rather than being copied from the source.
+    plan.FoldedStartX = FoldToRoom(x);
+    plan.FoldedStartY = FoldToRoom(y);
+    plan.PrevX = static_cast<double>(static_cast<Extended>(plan.FoldedStartX) * MaxX());
+    plan.PrevY = static_cast<double>(static_cast<Extended>(plan.FoldedStartY) * MaxY());
+
+    plan.GridX = FloorOf(x);
+    if (lx > x) plan.GridX = plan.GridX + 1.0;
+    plan.GridY = FloorOf(y);
+    if (ly > y) plan.GridY = plan.GridY + 1.0;
+    plan.StepX = SignOf(lx - x);
+    plan.StepY = SignOf(ly - y);
+    plan.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
+                                              std::fabs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y))));
+
+    plan.SlopeDyDx = SteepSlope;
+    if (x != lx) plan.SlopeDyDx = static_cast<double>((static_cast<Extended>(ly) - y) / (static_cast<Extended>(lx) - x));
+    plan.SlopeDxDy = SteepSlope;
+    if (y != ly) plan.SlopeDxDy = static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y));
+}
+
+/// Walks and draws a planned path. When `next` is given, the path of image (nextI, nextJ) is planned
+/// into it once this path's last segment is measured, before that segment's dots are drawn.
+static void WalkPath(const PathPlan& plan, PathPlan* next, std::int32_t nextI, std::int32_t nextJ) {
     SceneState& s = Scene;
     const double lx = s.ListenerX;
     const double ly = s.ListenerY;
-    s.ImagePointX = ImageCoordinate(i, s.SourceX);
-    s.ImagePointY = ImageCoordinate(j, s.SourceY);
+    s.ImagePointX = plan.ImagePointX;
+    s.ImagePointY = plan.ImagePointY;
+    s.FoldedStartX = plan.FoldedStartX;
+    s.FoldedStartY = plan.FoldedStartY;
+    s.PrevX = plan.PrevX;
+    s.PrevY = plan.PrevY;
+    s.GridX = plan.GridX;
+    s.GridY = plan.GridY;
+    s.StepX = plan.StepX;
+    s.StepY = plan.StepY;
+    s.CrossingsLeft = plan.CrossingsLeft;
+    s.DotOffset = s.Phase;
+    s.SlopeDyDx = plan.SlopeDyDx;
+    s.SlopeDxDy = plan.SlopeDxDy;
     const double x = s.ImagePointX;
     const double y = s.ImagePointY;
-
-    // The start point goes through the fold rather than being copied from the source.
-    s.FoldedStartX = FoldToRoom(x);
-    s.FoldedStartY = FoldToRoom(y);
-    s.PrevX = static_cast<double>(static_cast<Extended>(s.FoldedStartX) * MaxX());
-    s.PrevY = static_cast<double>(static_cast<Extended>(s.FoldedStartY) * MaxY());
-
-    s.GridX = FloorOf(x);
-    if (lx > x) s.GridX = s.GridX + 1.0;
-    s.GridY = FloorOf(y);
-    if (ly > y) s.GridY = s.GridY + 1.0;
-    s.StepX = SignOf(lx - x);
-    s.StepY = SignOf(ly - y);
-    s.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
-                                           std::fabs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y))));
-    s.DotOffset = s.Phase;
-
-    s.SlopeDyDx = SteepSlope;
-    if (x != lx) s.SlopeDyDx = static_cast<double>((static_cast<Extended>(ly) - y) / (static_cast<Extended>(lx) - x));
-    s.SlopeDxDy = SteepSlope;
-    if (y != ly) s.SlopeDxDy = static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y));
 
     MeasuredSegment segments[2];
     bool current = false, pending = false;
@@ -206,13 +241,27 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
     s.CrossX = static_cast<double>(static_cast<Extended>(lx) * MaxX());
     s.CrossY = static_cast<double>(static_cast<Extended>(ly) * MaxY());
     MeasureSegment(segments[!current], s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+    // Likewise the next path is planned while the last dots of this one are plotted.
+    if (next != nullptr) PlanPath(*next, nextI, nextJ);
     if (pending) DrawMeasuredSegment(segments[current]);
     DrawMeasuredSegment(segments[!current]);
+}
+
+void DrawImagePath(std::int32_t i, std::int32_t j) {
+    PathPlan plan;
+    PlanPath(plan, i, j);
+    WalkPath(plan, nullptr, 0, 0);
 }
 
 void DrawReflectedPaths() {
     SceneState& s = Scene;
     AdvancePhase();
     const std::int32_t count = s.ImageCount;
-    for (s.ImageIndex = 0; s.ImageIndex < count; ++s.ImageIndex) DrawImagePath(s.ImageI[s.ImageIndex], s.ImageJ[s.ImageIndex]);
+    PathPlan plans[2];
+    if (count > 0) PlanPath(plans[0], s.ImageI[0], s.ImageJ[0]);
+    for (s.ImageIndex = 0; s.ImageIndex < count; ++s.ImageIndex) {
+        const std::int32_t k = s.ImageIndex;
+        if (k + 1 < count) WalkPath(plans[k % 2], &plans[(k + 1) % 2], s.ImageI[k + 1], s.ImageJ[k + 1]);
+        else WalkPath(plans[k % 2], nullptr, 0, 0);
+    }
 }
