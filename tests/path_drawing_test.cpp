@@ -1,6 +1,7 @@
 // The phase cycle and the dotted, folded paths: where every dot of a frame lands.
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
+#include "geometry/reflection_math.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 #include "test_support.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -569,6 +571,124 @@ TEST(DoublesPlaceDots, OnlyWithinTheBoundsOfTheErrorArgument) {
     for (const Case& c : cases)
         EXPECT_EQ(DoublesPlaceDots(c.X0, c.Y0, c.Length, c.UnitX, c.UnitY), c.Placed)
             << "start (" << c.X0 << ", " << c.Y0 << "), length " << c.Length << ", unit (" << c.UnitX << ", " << c.UnitY << ")";
+}
+
+/// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
+/// at once, every real at the 64-bit significand and stored as a double, every dot converted with
+/// llrintl. The table and the small lattice operations are the core's own; what is checked is the
+/// walk, the measuring, the dots and their order.
+struct PlainFrame {
+    std::vector<Plot> Plots;
+    std::vector<Segment> Segments;  // Image holds the table entry
+};
+
+void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
+    const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
+    const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    frame.Segments.push_back({x0, y0, x1, y1, entry});
+    if (d == 0.0) return;
+    const double q = static_cast<double>(1.0L / d);
+    const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
+    for (; offset < d; offset = static_cast<double>(static_cast<long double>(offset) + 8))
+        frame.Plots.push_back({static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * ux + x0)),
+                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)), DotColour});
+    offset = static_cast<double>(static_cast<long double>(offset) - d);
+}
+
+/// The frame of the table in Scene, drawn at `phase`.
+PlainFrame PlainWalk(double phase) {
+    PlainFrame frame;
+    const double lx = Scene.ListenerX, ly = Scene.ListenerY;
+    for (int entry = 0; entry < Scene.ImageCount; ++entry) {
+        const double x = ImageCoordinate(Scene.ImageI[entry], Scene.SourceX);
+        const double y = ImageCoordinate(Scene.ImageJ[entry], Scene.SourceY);
+        double px = ToPixels(FoldToRoom(x), 799), py = ToPixels(FoldToRoom(y), 599);
+        double gx = FloorOf(x) + (lx > x ? 1.0 : 0.0), gy = FloorOf(y) + (ly > y ? 1.0 : 0.0);
+        const double sx = SignOf(lx - x), sy = SignOf(ly - y);
+        long long crossings = std::llrintl(std::fabs(static_cast<long double>(FloorOf(lx)) - FloorOf(x)) +
+                                           std::fabs(static_cast<long double>(FloorOf(ly)) - FloorOf(y)));
+        const double m = x != lx ? static_cast<double>((static_cast<long double>(ly) - y) / (static_cast<long double>(lx) - x)) : 1.0e10;
+        const double n = y != ly ? static_cast<double>((static_cast<long double>(lx) - x) / (static_cast<long double>(ly) - y)) : 1.0e10;
+        double offset = phase;
+        for (; crossings > 0; --crossings) {
+            const double vx = gx, vy = static_cast<double>(y + (static_cast<long double>(gx) - x) * m);
+            const double hx = static_cast<double>(x + (static_cast<long double>(gy) - y) * n), hy = gy;
+            const long double dV = std::fabs(static_cast<long double>(vx) - x) + std::fabs(static_cast<long double>(vy) - y);
+            const long double dH = std::fabs(static_cast<long double>(hx) - x) + std::fabs(static_cast<long double>(hy) - y);
+            double cx = hx, cy = hy;
+            if (dH > dV) {
+                cx = vx;
+                cy = vy;
+                gx += sx;
+            } else {
+                gy += sy;
+            }
+            cx = ToPixels(FoldToRoom(cx), 799);
+            cy = ToPixels(FoldToRoom(cy), 599);
+            PlainSegment(frame, entry, px, py, cx, cy, offset);
+            px = cx;
+            py = cy;
+        }
+        PlainSegment(frame, entry, px, py, ToPixels(lx, 799), ToPixels(ly, 599), offset);
+    }
+    return frame;
+}
+
+std::vector<Segment>* WalkedSegments = nullptr;
+
+void CollectWalkedSegment(double x0, double y0, double x1, double y1, double, void*) {
+    WalkedSegments->push_back({x0, y0, x1, y1, Scene.ImageIndex});
+}
+
+// Whole frames against the plain walk, PlotPixel call by PlotPixel call and segment by segment,
+// with the entry each segment is drawn for: random pointer positions in the room, points on the
+// walls and in the corners, and points far off the surface, whose paths cross a hundred lines or
+// more each, so that a frame holds more segments than the drawing keeps back at once.
+TEST(DrawReflectedPaths, EveryFrameIsThePlainWalkDotForDot) {
+    struct Placement {
+        int Sx, Sy, Lx, Ly;
+    };
+    std::vector<Placement> placements = {
+        {266, 200, 533, 399}, {799, 599, 0, 0},       {0, 0, 0, 599},         {799, 300, 799, 300}, {400, 300, 400, 300},
+        {1, 1, 798, 598},     {266, 200, 65535, 65535}, {65535, 0, 300, 300}, {40000, 65535, 65535, 12}, {0, 599, 799, 0},
+    };
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int> column(0, 799), row(0, 599);
+    for (int k = 0; k < 300; ++k) placements.push_back({column(random), row(random), column(random), row(random)});
+
+    std::vector<Segment> walked;
+    WalkedSegments = &walked;
+    for (const Placement& c : placements) {
+        FreshScene();
+        Scene.SourceX = c.Sx / 799.0;
+        Scene.SourceY = c.Sy / 599.0;
+        Scene.ListenerX = c.Lx / 799.0;
+        Scene.ListenerY = c.Ly / 599.0;
+        RebuildImageTable();
+        for (const double phase : {0.0, 0.8, 7.9999999999999991}) {
+            Scene.Phase = phase;
+            walked.clear();
+            PlotRecorder recorder;
+            ObservePathSegments(&CollectWalkedSegment, nullptr);
+            DrawReflectedPaths();
+            ObservePathSegments(nullptr, nullptr);
+            // The frame's own phase, as it advanced it.
+            const PlainFrame expected = PlainWalk(Scene.Phase);
+            const std::string where = "source pixel (" + std::to_string(c.Sx) + ", " + std::to_string(c.Sy) + "), listener pixel (" +
+                                      std::to_string(c.Lx) + ", " + std::to_string(c.Ly) + "), phase " + std::to_string(Scene.Phase);
+            ASSERT_TRUE(recorder.Plots == expected.Plots) << where << ": " << FirstDifference(recorder.Plots, expected.Plots);
+            ASSERT_EQ(walked.size(), expected.Segments.size()) << where;
+            for (std::size_t s = 0; s < walked.size(); ++s) {
+                const Segment& a = walked[s];
+                const Segment& e = expected.Segments[s];
+                ASSERT_TRUE(a.Image == e.Image && a.X0 == e.X0 && a.Y0 == e.Y0 && a.X1 == e.X1 && a.Y1 == e.Y1)
+                    << where << ": segment " << s << " of entry " << a.Image << " from (" << a.X0 << ", " << a.Y0 << ") to (" << a.X1 << ", "
+                    << a.Y1 << "), expected entry " << e.Image << " from (" << e.X0 << ", " << e.Y0 << ") to (" << e.X1 << ", " << e.Y1 << ")";
+            }
+            EXPECT_EQ(Scene.ImageIndex, Scene.ImageCount) << where;
+        }
+    }
+    WalkedSegments = nullptr;
 }
 
 }  // namespace

@@ -87,10 +87,23 @@ void AdvancePhase() {
     if (s.Phase > static_cast<double>(s.DotSpacing)) s.Phase = 0.0;
 }
 
-/// A segment as its measure left it: the ends, the length and the unit direction.
+/// A segment as its measure left it: the ends, the length and the unit direction, and the table
+/// entry whose path it belongs to.
 struct MeasuredSegment {
     double X0, Y0, X1, Y1;
     double Length, UnitX, UnitY;
+    std::int32_t Entry;
+    bool StartsPath;  ///< the first segment of its path, whose dots begin Phase pixels along it
+};
+
+/// Segments a frame can hold back before drawing: 25 paths of at most 4 crossings and the final
+/// segment each, whenever the source lies in the room, walls included.
+static constexpr int SegmentQueueCapacity = 128;
+
+/// Segments walked and measured but not yet drawn, drawn in the order they were queued.
+struct SegmentQueue {
+    MeasuredSegment Items[SegmentQueueCapacity];
+    int Count;
 };
 
 /// The length and direction of a segment, into the state record and `segment`.
@@ -103,7 +116,13 @@ static void MeasureSegment(MeasuredSegment& segment, double x0, double y0, doubl
     if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);
     s.UnitY = static_cast<double>((static_cast<Extended>(y1) - y0) * s.ReciprocalLength);
-    segment = {x0, y0, x1, y1, s.Distance, s.UnitX, s.UnitY};
+    segment.X0 = x0;
+    segment.Y0 = y0;
+    segment.X1 = x1;
+    segment.Y1 = y1;
+    segment.Length = s.Distance;
+    segment.UnitX = s.UnitX;
+    segment.UnitY = s.UnitY;
 }
 
 /// The dots of a measured segment, continuing the spacing carried in DotOffset.
@@ -133,79 +152,70 @@ static void DrawMeasuredSegment(const MeasuredSegment& segment) {
     s.DotOffset = static_cast<double>(static_cast<Extended>(offset) - length);
 }
 
+/// Draws the queued segments in order and empties the queue. Each path's dots start afresh at the
+/// phase, and ImageIndex names the entry being drawn while its segments are drawn.
+static void DrawQueuedSegments(SegmentQueue& queue) {
+    SceneState& s = Scene;
+    for (int k = 0; k < queue.Count; ++k) {
+        const MeasuredSegment& segment = queue.Items[k];
+        if (segment.StartsPath) s.DotOffset = s.Phase;
+        s.ImageIndex = segment.Entry;
+        DrawMeasuredSegment(segment);
+    }
+    queue.Count = 0;
+}
+
+/// Measures the segment from (x0, y0) to (x1, y1) into the queue, drawing what is queued first when
+/// it is full.
+static void QueueSegment(SegmentQueue& queue, std::int32_t entry, bool startsPath, double x0, double y0, double x1,
+                         double y1) {
+    if (queue.Count == SegmentQueueCapacity) DrawQueuedSegments(queue);
+    MeasuredSegment& segment = queue.Items[queue.Count++];
+    MeasureSegment(segment, x0, y0, x1, y1);
+    segment.Entry = entry;
+    segment.StartsPath = startsPath;
+}
+
 void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     MeasuredSegment segment;
     MeasureSegment(segment, x0, y0, x1, y1);
     DrawMeasuredSegment(segment);
 }
 
-/// Where a path starts and how its walk proceeds: worked out from the image and the listener alone,
-/// so a path can be planned while the dots of the one before it are still being plotted.
-struct PathPlan {
-    double ImagePointX, ImagePointY;
-    double FoldedStartX, FoldedStartY;
-    double PrevX, PrevY;
-    double GridX, GridY;
-    double StepX, StepY;
-    std::int32_t CrossingsLeft;
-    double SlopeDyDx, SlopeDxDy;
-};
-
-static void PlanPath(PathPlan& plan, std::int32_t i, std::int32_t j) {
-    const SceneState& s = Scene;
-    const double lx = s.ListenerX;
-    const double ly = s.ListenerY;
-    plan.ImagePointX = ImageCoordinate(i, s.SourceX);
-    plan.ImagePointY = ImageCoordinate(j, s.SourceY);
-    const double x = plan.ImagePointX;
-    const double y = plan.ImagePointY;
-
-    // The start point goes through the fold rather than being copied from the source.
-    plan.FoldedStartX = FoldToRoom(x);
-    plan.FoldedStartY = FoldToRoom(y);
-    plan.PrevX = static_cast<double>(static_cast<Extended>(plan.FoldedStartX) * MaxX());
-    plan.PrevY = static_cast<double>(static_cast<Extended>(plan.FoldedStartY) * MaxY());
-
-    plan.GridX = FloorOf(x);
-    if (lx > x) plan.GridX = plan.GridX + 1.0;
-    plan.GridY = FloorOf(y);
-    if (ly > y) plan.GridY = plan.GridY + 1.0;
-    plan.StepX = SignOf(lx - x);
-    plan.StepY = SignOf(ly - y);
-    plan.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
-                                              std::fabs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y))));
-
-    plan.SlopeDyDx = SteepSlope;
-    if (x != lx) plan.SlopeDyDx = static_cast<double>((static_cast<Extended>(ly) - y) / (static_cast<Extended>(lx) - x));
-    plan.SlopeDxDy = SteepSlope;
-    if (y != ly) plan.SlopeDxDy = static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y));
-}
-
-/// Walks and draws a planned path. When `next` is given, the path of image (nextI, nextJ) is planned
-/// into it once this path's last segment is measured, before that segment's dots are drawn.
-static void WalkPath(const PathPlan& plan, PathPlan* next, std::int32_t nextI, std::int32_t nextJ) {
+/// Walks the path of image (i, j), table entry `entry`, and queues its segments, from the source
+/// end to the listener end.
+static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t i, std::int32_t j) {
     SceneState& s = Scene;
     const double lx = s.ListenerX;
     const double ly = s.ListenerY;
-    s.ImagePointX = plan.ImagePointX;
-    s.ImagePointY = plan.ImagePointY;
-    s.FoldedStartX = plan.FoldedStartX;
-    s.FoldedStartY = plan.FoldedStartY;
-    s.PrevX = plan.PrevX;
-    s.PrevY = plan.PrevY;
-    s.GridX = plan.GridX;
-    s.GridY = plan.GridY;
-    s.StepX = plan.StepX;
-    s.StepY = plan.StepY;
-    s.CrossingsLeft = plan.CrossingsLeft;
-    s.DotOffset = s.Phase;
-    s.SlopeDyDx = plan.SlopeDyDx;
-    s.SlopeDxDy = plan.SlopeDxDy;
+    s.ImagePointX = ImageCoordinate(i, s.SourceX);
+    s.ImagePointY = ImageCoordinate(j, s.SourceY);
     const double x = s.ImagePointX;
     const double y = s.ImagePointY;
 
-    MeasuredSegment segments[2];
-    bool current = false, pending = false;
+    // The start point goes through the fold rather than being copied from the source.
+    s.FoldedStartX = FoldToRoom(x);
+    s.FoldedStartY = FoldToRoom(y);
+    s.PrevX = static_cast<double>(static_cast<Extended>(s.FoldedStartX) * MaxX());
+    s.PrevY = static_cast<double>(static_cast<Extended>(s.FoldedStartY) * MaxY());
+
+    s.GridX = FloorOf(x);
+    if (lx > x) s.GridX = s.GridX + 1.0;
+    s.GridY = FloorOf(y);
+    if (ly > y) s.GridY = s.GridY + 1.0;
+    s.StepX = SignOf(lx - x);
+    s.StepY = SignOf(ly - y);
+    s.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
+                                           std::fabs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y))));
+    // DotOffset starts afresh at the phase when the path's first segment is drawn, not here: the
+    // dots of an earlier path may still be to draw.
+
+    s.SlopeDyDx = SteepSlope;
+    if (x != lx) s.SlopeDyDx = static_cast<double>((static_cast<Extended>(ly) - y) / (static_cast<Extended>(lx) - x));
+    s.SlopeDxDy = SteepSlope;
+    if (y != ly) s.SlopeDxDy = static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y));
+
+    bool startsPath = true;
     while (s.CrossingsLeft > 0) {
         s.VertX = s.GridX;
         s.VertY = static_cast<double>(static_cast<Extended>(y) + (static_cast<Extended>(s.GridX) - x) * s.SlopeDyDx);
@@ -227,12 +237,8 @@ static void WalkPath(const PathPlan& plan, PathPlan* next, std::int32_t nextI, s
         }
         s.CrossX = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossX)) * MaxX());
         s.CrossY = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossY)) * MaxY());
-        // Each segment is measured before the dots of the one ahead of it are drawn, so that its
-        // square root and division run while those dots are plotted.
-        MeasureSegment(segments[!current], s.PrevX, s.PrevY, s.CrossX, s.CrossY);
-        if (pending) DrawMeasuredSegment(segments[current]);
-        current = !current;
-        pending = true;
+        QueueSegment(queue, entry, startsPath, s.PrevX, s.PrevY, s.CrossX, s.CrossY);
+        startsPath = false;
         s.PrevX = s.CrossX;
         s.PrevY = s.CrossY;
         --s.CrossingsLeft;
@@ -240,28 +246,30 @@ static void WalkPath(const PathPlan& plan, PathPlan* next, std::int32_t nextI, s
     // The listener's own point is not folded: a listener off the surface runs the last segment off it.
     s.CrossX = static_cast<double>(static_cast<Extended>(lx) * MaxX());
     s.CrossY = static_cast<double>(static_cast<Extended>(ly) * MaxY());
-    MeasureSegment(segments[!current], s.PrevX, s.PrevY, s.CrossX, s.CrossY);
-    // Likewise the next path is planned while the last dots of this one are plotted.
-    if (next != nullptr) PlanPath(*next, nextI, nextJ);
-    if (pending) DrawMeasuredSegment(segments[current]);
-    DrawMeasuredSegment(segments[!current]);
+    QueueSegment(queue, entry, startsPath, s.PrevX, s.PrevY, s.CrossX, s.CrossY);
 }
 
 void DrawImagePath(std::int32_t i, std::int32_t j) {
-    PathPlan plan;
-    PlanPath(plan, i, j);
-    WalkPath(plan, nullptr, 0, 0);
+    SceneState& s = Scene;
+    const std::int32_t entry = s.ImageIndex;
+    SegmentQueue queue;
+    queue.Count = 0;
+    WalkImagePath(queue, entry, i, j);
+    DrawQueuedSegments(queue);
 }
 
 void DrawReflectedPaths() {
     SceneState& s = Scene;
     AdvancePhase();
     const std::int32_t count = s.ImageCount;
-    PathPlan plans[2];
-    if (count > 0) PlanPath(plans[0], s.ImageI[0], s.ImageJ[0]);
-    for (s.ImageIndex = 0; s.ImageIndex < count; ++s.ImageIndex) {
-        const std::int32_t k = s.ImageIndex;
-        if (k + 1 < count) WalkPath(plans[k % 2], &plans[(k + 1) % 2], s.ImageI[k + 1], s.ImageJ[k + 1]);
-        else WalkPath(plans[k % 2], nullptr, 0, 0);
-    }
+    // Every path is walked and measured before the first dot is plotted: the lock that each plot
+    // takes waits for all the work before it, so the square roots and divisions of the walk, done
+    // between plots, would each hold up a plot, while done together they overlap one another.
+    SegmentQueue queue;
+    queue.Count = 0;
+    // ImageIndex names the entry being drawn, which a full queue may draw in the middle of the walk,
+    // so the walk counts its entries on its own.
+    for (std::int32_t entry = 0; entry < count; ++entry) WalkImagePath(queue, entry, s.ImageI[entry], s.ImageJ[entry]);
+    DrawQueuedSegments(queue);
+    s.ImageIndex = count;
 }
