@@ -182,6 +182,12 @@ void DrawDottedSegment(double x0, double y0, double x1, double y1) {
     DrawMeasuredSegment(segment);
 }
 
+/// A room coordinate in pixels: times the largest pixel, at the 64-bit significand, stored. The
+/// largest pixel is asked before the product is begun, so no extended value waits across the call.
+static inline double ToPixels(double room, std::int16_t largest) {
+    return static_cast<double>(static_cast<Extended>(room) * largest);
+}
+
 /// Walks the path of image (i, j), table entry `entry`, and queues its segments, from the source
 /// end to the listener end.
 static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t i, std::int32_t j) {
@@ -196,17 +202,20 @@ static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t 
     // The start point goes through the fold rather than being copied from the source.
     s.FoldedStartX = FoldToRoom(x);
     s.FoldedStartY = FoldToRoom(y);
-    s.PrevX = static_cast<double>(static_cast<Extended>(s.FoldedStartX) * MaxX());
-    s.PrevY = static_cast<double>(static_cast<Extended>(s.FoldedStartY) * MaxY());
+    s.PrevX = ToPixels(s.FoldedStartX, MaxX());
+    s.PrevY = ToPixels(s.FoldedStartY, MaxY());
 
-    s.GridX = FloorOf(x);
+    // The cells first, then the extended sums, so that no extended value waits across a call.
+    const double cellX = FloorOf(x), cellY = FloorOf(y);
+    const double listenerCellX = FloorOf(lx), listenerCellY = FloorOf(ly);
+    s.GridX = cellX;
     if (lx > x) s.GridX = s.GridX + 1.0;
-    s.GridY = FloorOf(y);
+    s.GridY = cellY;
     if (ly > y) s.GridY = s.GridY + 1.0;
     s.StepX = SignOf(lx - x);
     s.StepY = SignOf(ly - y);
-    s.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
-                                           std::fabs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y))));
+    s.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(listenerCellX) - cellX) +
+                                           std::fabs(static_cast<Extended>(listenerCellY) - cellY)));
     // DotOffset starts afresh at the phase when the path's first segment is drawn, not here: the
     // dots of an earlier path may still be to draw.
 
@@ -235,8 +244,8 @@ static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t 
             s.CrossY = s.HorzY;
             s.GridY = s.GridY + s.StepY;
         }
-        s.CrossX = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossX)) * MaxX());
-        s.CrossY = static_cast<double>(static_cast<Extended>(FoldToRoom(s.CrossY)) * MaxY());
+        s.CrossX = ToPixels(FoldToRoom(s.CrossX), MaxX());
+        s.CrossY = ToPixels(FoldToRoom(s.CrossY), MaxY());
         QueueSegment(queue, entry, startsPath, s.PrevX, s.PrevY, s.CrossX, s.CrossY);
         startsPath = false;
         s.PrevX = s.CrossX;
@@ -244,8 +253,8 @@ static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t 
         --s.CrossingsLeft;
     }
     // The listener's own point is not folded: a listener off the surface runs the last segment off it.
-    s.CrossX = static_cast<double>(static_cast<Extended>(lx) * MaxX());
-    s.CrossY = static_cast<double>(static_cast<Extended>(ly) * MaxY());
+    s.CrossX = ToPixels(lx, MaxX());
+    s.CrossY = ToPixels(ly, MaxY());
     QueueSegment(queue, entry, startsPath, s.PrevX, s.PrevY, s.CrossX, s.CrossY);
 }
 
