@@ -103,7 +103,7 @@ static constexpr int SegmentQueueCapacity = 128;
 /// Segments walked and measured but not yet drawn, drawn in the order they were queued.
 struct SegmentQueue {
     MeasuredSegment Items[SegmentQueueCapacity];
-    int Count;
+    int Count = 0;
 };
 
 /// The length and direction of a segment, into the state record and `segment`.
@@ -262,7 +262,6 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
     SceneState& s = Scene;
     const std::int32_t entry = s.ImageIndex;
     SegmentQueue queue;
-    queue.Count = 0;
     WalkImagePath(queue, entry, i, j);
     DrawQueuedSegments(queue);
 }
@@ -275,7 +274,6 @@ void DrawReflectedPaths() {
     // takes waits for all the work before it, so the square roots and divisions of the walk, done
     // between plots, would each hold up a plot, while done together they overlap one another.
     SegmentQueue queue;
-    queue.Count = 0;
     // ImageIndex names the entry being drawn, which a full queue may draw in the middle of the walk,
     // so the walk counts its entries on its own.
     for (std::int32_t entry = 0; entry < count; ++entry) WalkImagePath(queue, entry, s.ImageI[entry], s.ImageJ[entry]);
