@@ -2,7 +2,7 @@
 #include "app/frame_loop.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"

@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 program="${1:-}"
 seconds="${2:-10}"
 if [ -z "$program" ]; then
-    for candidate in "$root/build-bench/src/platform/sdl/varnotel" "$root/build/src/platform/sdl/varnotel"; do
+    for candidate in "$root/build/release/bin/varnotel" "$root/build/default/bin/varnotel"; do
         if [ -x "$candidate" ]; then program="$candidate"; break; fi
     done
 fi

@@ -1,5 +1,6 @@
 // The lattice arithmetic: sign, cell index, reduction, fold, parity and the one conversion to integers.
 #include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "scene/scene_state.h"
 
 #include <gtest/gtest.h>

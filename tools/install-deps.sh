@@ -8,11 +8,17 @@ googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev"
 
+# Installed for this machine's own architecture (or for all): with arm64 packages installed beside
+# them, a package name alone may match only the foreign one.
+native="$(dpkg --print-architecture)"
+installed() {
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null |
+        grep -Eq "^install ok installed ($native|all)\$"
+}
+
 missing=""
 for p in $packages; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
+    installed "$p" || missing="$missing $p"
 done
 
 if [ -n "$missing" ]; then

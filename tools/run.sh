@@ -3,6 +3,7 @@
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target varnotel -j "$(nproc)"
-exec "$root/build/src/platform/sdl/varnotel"
+cd "$root"
+cmake --preset default >/dev/null
+cmake --build --preset default --target varnotel -j "$(nproc)"
+exec "$root/build/default/bin/varnotel"

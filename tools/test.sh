@@ -1,27 +1,48 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test; then runs the whole suite again
-# under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, and the fuzzer.
+# Installs what is missing, builds everything and runs every test through the CMake presets: the
+# everyday build, the optimised release build, the whole suite again under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/tools/install-deps.sh"
+cd "$root"
 
-# Builds in $1 with the further cmake arguments, then runs ctest there.
-build_and_test() {
-    dir="$root/$1"
-    shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Seconds since the epoch, for the stage times.
+now() { date +%s; }
+started=$(now)
+stage_began=$started
+# Announces a stage and reports how long the one before it took.
+stage() {
+    t=$(now)
+    if [ -n "${stage_name:-}" ]; then echo "== $stage_name took $((t - stage_began)) s"; fi
+    stage_name="$1"
+    stage_began=$t
+    echo "== $stage_name"
 }
 
-echo "== build and tests"
-build_and_test build -DVARNOTEL_WERROR=ON
+# Configures preset $1 with the further cmake arguments and builds it.
+build_preset() {
+    preset="$1"
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+}
+
+# Warnings are errors here, and only here: a user's compiler must never fail the build over one.
+stage "default build and tests"
+build_preset default -DVARNOTEL_WERROR=ON
+ctest --preset default -j "$jobs"
+
+# The optimised build users get: it must compile without a warning too, and its core tests pass.
+stage "release build and core tests"
+build_preset release -DVARNOTEL_WERROR=ON
+ctest --preset release -j "$jobs" -LE "window|fuzz"
 
 # Any sanitizer report ends its test with a failure. A floating-point trap is left to kill the
 # process with SIGFPE, as it does in the program, rather than being turned into a report: the tests
 # that expect that death then see it, and an unexpected trap still fails its test. The warnings are
-# enforced by the build above; a sanitizer build only adds its own false alarms.
+# enforced by the builds above; a sanitizer build only adds its own false alarms.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:handle_sigfpe=0:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:handle_sigfpe=0"
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:handle_sigfpe=0:second_deadlock_stack=1"
@@ -29,20 +50,23 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:handle_sigfpe=0:second_deadlock
 # and print_suppressions=0 keeps the console of the program under test quiet.
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-build_and_test build-asan -DVARNOTEL_SANITIZE=address,undefined -DVARNOTEL_BENCH=OFF -DVARNOTEL_WERROR=OFF
+stage "AddressSanitizer and UndefinedBehaviorSanitizer"
+build_preset asan
+ctest --preset asan -j "$jobs"
 
-echo "== ThreadSanitizer"
-build_and_test build-tsan -DVARNOTEL_SANITIZE=thread -DVARNOTEL_BENCH=OFF -DVARNOTEL_WERROR=OFF
+stage "ThreadSanitizer"
+build_preset tsan
+ctest --preset tsan -j "$jobs"
 
-# The fuzzer needs clang's libFuzzer: its own build of the core and the fuzz target, nothing else.
-echo "== fuzzer"
+# The fuzzers need clang's libFuzzer: their own build, only the fuzz targets.
+stage "fuzzers"
 if command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVARNOTEL_SANITIZE=address,undefined -DVARNOTEL_FUZZ_COVERAGE=ON -DVARNOTEL_WERROR=OFF \
-        -DVARNOTEL_WINDOW=OFF -DVARNOTEL_TOOLS=OFF -DVARNOTEL_BENCH=OFF >/dev/null
-    cmake --build "$root/build-fuzz" -j "$jobs" --target varnotel_fuzz_frames
-    (cd "$root/build-fuzz" && ctest --output-on-failure -L fuzz --no-tests=error)
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames
+    ctest --preset fuzz
 else
-    echo "test.sh: clang++ not found, the fuzzer is not run" >&2
+    echo "test.sh: clang++ not found, the fuzzers are not run" >&2
 fi
+
+stage "done"
+echo "== all stages took $(($(now) - started)) s"

@@ -1,6 +1,6 @@
 // Entry point of the interactive program: the echo picture in a window until Esc.
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/platform.h"
 
 int main() {

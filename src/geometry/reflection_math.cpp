@@ -3,24 +3,7 @@
 
 #include "scene/scene_state.h"
 
-#include <cfenv>
 #include <cmath>
-#include <fpu_control.h>
-
-void EstablishFloatingPointEnvironment() {
-    std::fesetround(FE_TONEAREST);
-    fpu_control_t word;
-    _FPU_GETCW(word);
-    word = (word & ~static_cast<fpu_control_t>(_FPU_EXTENDED)) | _FPU_EXTENDED;
-    _FPU_SETCW(word);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-}
-
-void MaskFloatingPointTraps() {
-    fedisableexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-}
 
 double SignOf(double x) {
     if (x > 0) return 1.0;

@@ -10,12 +10,6 @@
 using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "the picture needs long double with a 64-bit significand (x86 extended)");
 
-/// Sets the environment every computation relies on: round to nearest, 64-bit significand,
-/// invalid operation, division by zero and overflow trapping (SIGFPE); the other exceptions masked.
-void EstablishFloatingPointEnvironment();
-/// Masks every floating-point exception of the calling thread (for threads that run library code).
-void MaskFloatingPointTraps();
-
 /// 1.0 for x > 0, -1.0 for x < 0, +0.0 for either zero.
 double SignOf(double x);
 /// The cell index of x: nearest integer to x - 0.5, ties to even, so a whole number n gives n when

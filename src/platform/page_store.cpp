@@ -34,7 +34,7 @@ void PagesClearDraw() {
     int& plotted = Pages.PlottedCount[Pages.DrawPage];
     // Only plots make a pixel other than black, so blackening the plotted ones blackens the page.
     if (plotted > PlottedListCapacity) {
-        std::fill(page, page + PageWidth * PageHeight, 0u);
+        std::fill(page, page + SurfaceWidth * SurfaceHeight, 0u);
     } else {
         for (int k = 0; k < plotted; ++k) page[Pages.Plotted[Pages.DrawPage][k]] = 0u;
     }
@@ -44,8 +44,8 @@ void PagesClearDraw() {
 
 void PagesPlot(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     // Negative coordinates come from narrowing far-off points; they are dropped like any other.
-    if (x < 0 || y < 0 || x >= PageWidth || y >= PageHeight) return;
-    const auto index = static_cast<std::uint32_t>(y * PageWidth + x);
+    if (x < 0 || y < 0 || x >= SurfaceWidth || y >= SurfaceHeight) return;
+    const auto index = static_cast<std::uint32_t>(y * SurfaceWidth + x);
     std::lock_guard<std::mutex> hold(Pages.Lock);
     Pages.Pixels[Pages.DrawPage][index] = colour;
     int& plotted = Pages.PlottedCount[Pages.DrawPage];

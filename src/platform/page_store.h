@@ -1,12 +1,11 @@
 // The off-screen pages and the drawing lock, shared by every backend.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <mutex>
 
-/// Drawing surface size, pixels.
-inline constexpr int PageWidth = 800;
-inline constexpr int PageHeight = 600;
 /// Pages kept; the frame loop uses 0 and 1.
 inline constexpr int PageCount = 4;
 /// Plots remembered per page for the clear, about twice a default frame's 4,260 dots; a page with
@@ -16,7 +15,7 @@ inline constexpr int PlottedListCapacity = 8192;
 /// Four pages of 0xRRGGBB pixels and the two selections, all under one lock.
 struct PageStore {
     std::mutex Lock;  ///< the drawing lock: every plot, clear, selection and repaint takes it
-    std::uint32_t Pixels[PageCount][PageWidth * PageHeight];
+    std::uint32_t Pixels[PageCount][SurfaceWidth * SurfaceHeight];
     int DrawPage;
     int ShownPage;
     std::uint64_t ShownGeneration;  ///< bumped whenever what the shown page displays may have changed

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+/// Size of the drawing surface, pixels: the window's client area and every page.
+inline constexpr int SurfaceWidth = 800;
+inline constexpr int SurfaceHeight = 600;
+
 /// Prepares the layer; called once, before anything else touches it.
 void StartPlatform();
 /// Last act before the process ends; closes the window if it is still open.

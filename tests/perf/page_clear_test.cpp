@@ -12,14 +12,14 @@ namespace {
 
 std::int64_t LitPixels(int page) {
     const std::uint32_t* p = Pages.Pixels[page];
-    return std::count_if(p, p + PageWidth * PageHeight, [](std::uint32_t v) { return v != 0; });
+    return std::count_if(p, p + SurfaceWidth * SurfaceHeight, [](std::uint32_t v) { return v != 0; });
 }
 
 /// Plots `count` dots on the page drawn to: distinct pixels row by row, or all on one pixel.
 void PlotDots(int count, bool samePixel) {
     for (int k = 0; k < count; ++k) {
-        const int index = samePixel ? 1234 : k * 7 % (PageWidth * PageHeight);
-        PagesPlot(static_cast<std::int16_t>(index % PageWidth), static_cast<std::int16_t>(index / PageWidth), 0xA8A8A8);
+        const int index = samePixel ? 1234 : k * 7 % (SurfaceWidth * SurfaceHeight);
+        PagesPlot(static_cast<std::int16_t>(index % SurfaceWidth), static_cast<std::int16_t>(index / SurfaceWidth), 0xA8A8A8);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(PagePlot, LandsOnItsPixelOrIsDropped) {
             EXPECT_EQ(LitPixels(p), expected) << "plot at (" << c.X << ", " << c.Y << "): lit pixels on page " << p;
         }
         if (c.OnSurface) {
-            EXPECT_EQ(page[c.Y * PageWidth + c.X], 0xA8A8A8u) << "plot at (" << c.X << ", " << c.Y << ")";
+            EXPECT_EQ(page[c.Y * SurfaceWidth + c.X], 0xA8A8A8u) << "plot at (" << c.X << ", " << c.Y << ")";
         }
     }
 }

@@ -2,10 +2,9 @@
 #include "frame_bytes.h"
 
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/key_queue.h"
-#include "platform/page_store.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 
@@ -87,12 +86,12 @@ std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
 
 bool PageIsBlack(int page) {
     const std::uint32_t* p = HeadlessPage(page);
-    return std::all_of(p, p + PageWidth * PageHeight, [](std::uint32_t c) { return c == BackgroundColour; });
+    return std::all_of(p, p + SurfaceWidth * SurfaceHeight, [](std::uint32_t c) { return c == BackgroundColour; });
 }
 
 bool PageHoldsOnlyDots(int page) {
     const std::uint32_t* p = HeadlessPage(page);
-    return std::all_of(p, p + PageWidth * PageHeight,
+    return std::all_of(p, p + SurfaceWidth * SurfaceHeight,
                        [](std::uint32_t c) { return c == BackgroundColour || c == DotColour; });
 }
 

@@ -2,7 +2,7 @@
 #include "frame_bytes.h"
 
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // as a person would give it, with resident memory read at frame 1000 and at the end.
 // Usage: varnotel_soak [frames] [seed]. Exits 1 when memory grew by more than LeakAllowanceKiB.
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"

@@ -2,9 +2,9 @@
 #include "headless_pictures.h"
 
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
-#include "platform/page_store.h"
+#include "platform/platform.h"
 #include "scene/scene_state.h"
 
 #include <cfenv>
@@ -24,9 +24,9 @@ struct Collected {
 void Keep(std::int64_t frame, const std::uint32_t* page, void* context) {
     if (frame < FirstSettledFrame) return;
     Picture picture;
-    picture.Width = PageWidth;
-    picture.Height = PageHeight;
-    picture.Pixels.assign(page, page + PageWidth * PageHeight);
+    picture.Width = SurfaceWidth;
+    picture.Height = SurfaceHeight;
+    picture.Pixels.assign(page, page + SurfaceWidth * SurfaceHeight);
     static_cast<Collected*>(context)->Pictures.push_back(std::move(picture));
 }
 

@@ -131,8 +131,8 @@ const char* GraphicsWindowFailure() {
 
 void ShutGraphicsWindow() { State.WindowOpen = false; }
 
-std::int16_t MaxX() { return PageWidth - 1; }
-std::int16_t MaxY() { return PageHeight - 1; }
+std::int16_t MaxX() { return SurfaceWidth - 1; }
+std::int16_t MaxY() { return SurfaceHeight - 1; }
 
 void SelectDrawPage(std::uint16_t page) {
     // The loop selects the page to draw to right after a frame's drawing is complete.

@@ -119,9 +119,9 @@ std::uint16_t ButtonCode(Uint8 button) {
     }
 }
 
-bool OnSurface(Sint32 x, Sint32 y) { return x >= 0 && y >= 0 && x < PageWidth && y < PageHeight; }
+bool OnSurface(Sint32 x, Sint32 y) { return x >= 0 && y >= 0 && x < SurfaceWidth && y < SurfaceHeight; }
 
-bool OnEdge(Sint32 x, Sint32 y) { return x == 0 || y == 0 || x == PageWidth - 1 || y == PageHeight - 1; }
+bool OnEdge(Sint32 x, Sint32 y) { return x == 0 || y == 0 || x == SurfaceWidth - 1 || y == SurfaceHeight - 1; }
 
 // When the pointer leaves with no button held, SDL queues a motion clamped to the edge and, right
 // behind it, the window's leave event; the pointer is then already outside.

@@ -7,7 +7,7 @@
 // window manager it takes no keyboard focus by itself. SDL's invisible "offscreen" and "dummy" video
 // drivers count as no display.
 // Dependencies: SDL2 (2.26 or later), the shared pages and key queue, the C++ thread library.
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/key_queue.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
@@ -85,16 +85,16 @@ SDL_Window* CreateSdlWindow(std::string& failure) {
         return nullptr;
     }
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) == 0 && (bounds.w < PageWidth || bounds.h < PageHeight)) {
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && (bounds.w < SurfaceWidth || bounds.h < SurfaceHeight)) {
         failure = "the screen, " + std::to_string(bounds.w) + " x " + std::to_string(bounds.h) + ", is smaller than " +
-                  std::to_string(PageWidth) + " x " + std::to_string(PageHeight);
+                  std::to_string(SurfaceWidth) + " x " + std::to_string(SurfaceHeight);
         return nullptr;
     }
     // On X11 the window surface is then a shared-memory image: exact pixels, no OpenGL.
     if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without SDL_WINDOW_RESIZABLE SDL fixes the minimum and maximum size: no sizing border, no maximise box.
     SDL_Window* window = SDL_CreateWindow(Shared.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          PageWidth, PageHeight, SDL_WINDOW_SHOWN);
+                                          SurfaceWidth, SurfaceHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) failure = SDL_GetError();
     return window;
 }
@@ -108,8 +108,8 @@ std::uint64_t Repaint(SDL_Window* window) {
     {
         std::lock_guard<std::mutex> hold(Pages.Lock);
         generation = Pages.ShownGeneration;
-        SDL_ConvertPixels(std::min(surface->w, PageWidth), std::min(surface->h, PageHeight), SDL_PIXELFORMAT_RGB888,
-                          Pages.Pixels[Pages.ShownPage], PageWidth * 4, surface->format->format, surface->pixels,
+        SDL_ConvertPixels(std::min(surface->w, SurfaceWidth), std::min(surface->h, SurfaceHeight), SDL_PIXELFORMAT_RGB888,
+                          Pages.Pixels[Pages.ShownPage], SurfaceWidth * 4, surface->format->format, surface->pixels,
                           surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -258,8 +258,8 @@ void ShutGraphicsWindow() {
     ResetPages();
 }
 
-std::int16_t MaxX() { return PageWidth - 1; }
-std::int16_t MaxY() { return PageHeight - 1; }
+std::int16_t MaxX() { return SurfaceWidth - 1; }
+std::int16_t MaxY() { return SurfaceHeight - 1; }
 
 void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
 void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }

@@ -8,9 +8,8 @@
 #include "render/output_file.h"
 
 #include "app/frame_loop.h"
-#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
-#include "platform/page_store.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 
@@ -19,7 +18,7 @@
 namespace {
 
 constexpr const char* ProgramName = "varnotel-render";
-constexpr std::size_t PagePixels = static_cast<std::size_t>(PageWidth) * PageHeight;
+constexpr std::size_t PagePixels = static_cast<std::size_t>(SurfaceWidth) * SurfaceHeight;
 
 // What the frame hook keeps of the run.
 struct Capture {
@@ -97,7 +96,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = PendingOpen(gifFile, *options.GifPath);
         if (!error.empty()) return fail(error);
         const std::uint32_t palette[] = {BackgroundColour, DotColour};
-        error = GifBegin(gif, PageWidth, PageHeight, palette, GifFrameDelayCs);
+        error = GifBegin(gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
         if (!error.empty()) return fail(error);
         PendingWrite(gifFile, gif.Bytes);
         gif.Bytes.clear();
@@ -135,7 +134,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
 
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
-        std::string error = EncodePng(capture.Last.data(), PageWidth, PageHeight, png);
+        std::string error = EncodePng(capture.Last.data(), SurfaceWidth, SurfaceHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
         if (!error.empty()) return fail(error);
     }
@@ -162,7 +161,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
             return Fail(errors, ExitCannotWrite, std::string("cannot write the table to standard output: ") + std::strerror(errno));
     }
     if (options.Dots) {
-        std::string text = DotsText(capture.Last.data(), PageWidth, PageHeight);
+        std::string text = DotsText(capture.Last.data(), SurfaceWidth, SurfaceHeight);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite, std::string("cannot write the dots to standard output: ") + std::strerror(errno));

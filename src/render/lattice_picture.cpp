@@ -3,7 +3,7 @@
 #include "render/lattice_picture.h"
 
 #include "geometry/mirror_images.h"
-#include "platform/page_store.h"
+#include "platform/platform.h"
 
 #include <cairo.h>
 
@@ -14,8 +14,8 @@
 namespace {
 
 // A room unit is this many program pixels: the largest pixel column and row, as the program scales.
-constexpr double RoomPixelsX = PageWidth - 1;
-constexpr double RoomPixelsY = PageHeight - 1;
+constexpr double RoomPixelsX = SurfaceWidth - 1;
+constexpr double RoomPixelsY = SurfaceHeight - 1;
 constexpr double CellWidth = RoomPixelsX * LatticeScale;
 constexpr double CellHeight = RoomPixelsY * LatticeScale;
 constexpr int LatticeCells = 2 * LatticeReach + 1;
