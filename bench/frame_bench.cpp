@@ -146,8 +146,12 @@ void BenchFloor(benchmark::State& state, const Placement& placement, DotWriter w
     state.counters["dots"] = benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
 }
 
-void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement) { BenchFloor(state, placement, &PagesPlot); }
-void BenchPlotPixelFloor(benchmark::State& state, const Placement& placement) { BenchFloor(state, placement, &PlotPixel); }
+void BenchLockAndStoreFloor(benchmark::State& state, const Placement& placement) {
+    BenchFloor(state, placement, &PagesPlot);
+}
+void BenchPlotPixelFloor(benchmark::State& state, const Placement& placement) {
+    BenchFloor(state, placement, &PlotPixel);
+}
 
 /// The two floors every frame benchmark is set against.
 constexpr const char* FloorNames[] = {"LockAndStoreFloor", "PlotPixelFloor"};
@@ -219,12 +223,9 @@ void RegisterAll() {
         const char* Name;
         Bench Function;
     } benches[] = {
-        {"RebuildImageTable", &BenchRebuildImageTable},
-        {"DrawReflectedPaths", &BenchDrawReflectedPaths},
-        {"FrameComputation", &BenchFrameComputation},
-        {"RunOneFrame", &BenchRunOneFrame},
-        {FloorNames[0], &BenchLockAndStoreFloor},
-        {FloorNames[1], &BenchPlotPixelFloor},
+        {"RebuildImageTable", &BenchRebuildImageTable}, {"DrawReflectedPaths", &BenchDrawReflectedPaths},
+        {"FrameComputation", &BenchFrameComputation},   {"RunOneFrame", &BenchRunOneFrame},
+        {FloorNames[0], &BenchLockAndStoreFloor},       {FloorNames[1], &BenchPlotPixelFloor},
     };
     for (const Placement& placement : Placements) {
         for (const auto& bench : benches) {

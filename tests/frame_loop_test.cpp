@@ -27,8 +27,14 @@ bool PageIsBlack(const std::uint32_t* page) {
 
 // Runs when a frame's drawing is complete, before the loop flips the pages.
 void SampleFrame(std::int64_t, const std::uint32_t* page, void*) {
-    FrameSample s{Scene.SourceX, Scene.SourceY, Scene.ListenerX, Scene.ListenerY, HeadlessDrawPage(), HeadlessShownPage(),
-                  PageIsBlack(HeadlessPage(HeadlessShownPage())), {}};
+    FrameSample s{Scene.SourceX,
+                  Scene.SourceY,
+                  Scene.ListenerX,
+                  Scene.ListenerY,
+                  HeadlessDrawPage(),
+                  HeadlessShownPage(),
+                  PageIsBlack(HeadlessPage(HeadlessShownPage())),
+                  {}};
     s.Picture.assign(page, page + 800 * 600);
     Samples->push_back(std::move(s));
 }
@@ -68,9 +74,9 @@ TEST_F(FrameLoopTest, ButtonCodesChooseThePointThatMoves) {
         std::uint16_t Code;
         bool MovesSource, MovesListener;
     };
-    const ButtonCase cases[] = {{0, false, false}, {1, true, false},  {2, false, true},  {3, false, true},
-                                {4, false, true},  {8, false, true},  {9, false, true},  {16, false, true},
-                                {65535, false, true}};
+    const ButtonCase cases[] = {{0, false, false}, {1, true, false},  {2, false, true},
+                                {3, false, true},  {4, false, true},  {8, false, true},
+                                {9, false, true},  {16, false, true}, {65535, false, true}};
     for (const ButtonCase& c : cases) {
         FreshScene();
         Frames.clear();
@@ -80,8 +86,10 @@ TEST_F(FrameLoopTest, ButtonCodesChooseThePointThatMoves) {
         ASSERT_EQ(Run(2), 0);
         const FrameSample& f = Frames.at(1);
         // The last column and the last row map to room coordinate 1 exactly.
-        EXPECT_EQ(f.SourceX == 1.0 && f.SourceY == 1.0, c.MovesSource) << "button code " << c.Code << ": source (" << f.SourceX << ", " << f.SourceY << ")";
-        EXPECT_EQ(f.ListenerX == 1.0 && f.ListenerY == 1.0, c.MovesListener) << "button code " << c.Code << ": listener (" << f.ListenerX << ", " << f.ListenerY << ")";
+        EXPECT_EQ(f.SourceX == 1.0 && f.SourceY == 1.0, c.MovesSource)
+            << "button code " << c.Code << ": source (" << f.SourceX << ", " << f.SourceY << ")";
+        EXPECT_EQ(f.ListenerX == 1.0 && f.ListenerY == 1.0, c.MovesListener)
+            << "button code " << c.Code << ": listener (" << f.ListenerX << ", " << f.ListenerY << ")";
         if (!c.MovesSource) {
             EXPECT_EQ(f.SourceX, 1.0 / 3.0) << "button code " << c.Code;
         }
@@ -138,16 +146,18 @@ TEST_F(FrameLoopTest, PagesShowEachPictureWhenItIsComplete) {
     EXPECT_EQ(Frames[3].ShownPage, 1);
     EXPECT_EQ(Frames[4].DrawPage, 1);
     // Each frame starts from a cleared page: the pictures differ only by the phase, never by leftovers.
-    for (const FrameSample& f : Frames) EXPECT_EQ(std::count(f.Picture.begin(), f.Picture.end(), DotColour) > 4000, true);
+    for (const FrameSample& f : Frames)
+        EXPECT_EQ(std::count(f.Picture.begin(), f.Picture.end(), DotColour) > 4000, true);
     EXPECT_NE(Frames[3].Picture, Frames[4].Picture);
     // After the last frame its picture is on screen and the page of the frame before is cleared.
-    EXPECT_TRUE(std::vector<std::uint32_t>(HeadlessPage(1), HeadlessPage(1) + 800 * 600) == Frames[4].Picture) << "page 1 shows frame 5";
+    EXPECT_TRUE(std::vector<std::uint32_t>(HeadlessPage(1), HeadlessPage(1) + 800 * 600) == Frames[4].Picture)
+        << "page 1 shows frame 5";
     EXPECT_TRUE(PageIsBlack(HeadlessPage(0))) << "page 0 cleared for the next frame";
 }
 
 TEST_F(FrameLoopTest, PairsAndCloseRequestsLeaveTheLoopRunning) {
     HeadlessScheduleKey(2, 0);
-    HeadlessScheduleKey(2, 75);   // an arrow key
+    HeadlessScheduleKey(2, 75);  // an arrow key
     HeadlessScheduleKey(3, 0);
     HeadlessScheduleKey(3, 107);  // the close box
     HeadlessScheduleKey(4, 'a');

@@ -67,8 +67,9 @@ TEST(GeometryProperties, RandomPositionsInTheRoom) {
         DotOffSurface = false;
 
         RebuildImageTable();
-        const std::string where = "source (" + std::to_string(Scene.SourceX * 799) + ", " + std::to_string(Scene.SourceY * 599) +
-                                  ") listener (" + std::to_string(Scene.ListenerX * 799) + ", " + std::to_string(Scene.ListenerY * 599) + ")";
+        const std::string where =
+            "source (" + std::to_string(Scene.SourceX * 799) + ", " + std::to_string(Scene.SourceY * 599) +
+            ") listener (" + std::to_string(Scene.ListenerX * 799) + ", " + std::to_string(Scene.ListenerY * 599) + ")";
         ASSERT_EQ(Scene.ImageCount, 25) << where;
         int perOrder[4] = {};
         for (int k = 0; k < 25; ++k) {
@@ -76,8 +77,8 @@ TEST(GeometryProperties, RandomPositionsInTheRoom) {
             ASSERT_LE(order, 3) << where;
             ++perOrder[order];
             if (k > 0) {
-            ASSERT_GE(Scene.Weight[k - 1], Scene.Weight[k]) << where << ": entry " << k;
-        }
+                ASSERT_GE(Scene.Weight[k - 1], Scene.Weight[k]) << where << ": entry " << k;
+            }
         }
         ASSERT_EQ(perOrder[0], 1) << where;
         ASSERT_EQ(perOrder[1], 4) << where;
@@ -97,17 +98,18 @@ TEST(GeometryProperties, RandomPositionsInTheRoom) {
             ASSERT_EQ(p.Segments, std::abs(i) + std::abs(j) + 1) << where << ": image (" << i << ", " << j << ")";
             for (std::size_t e = 0; e + 1 < p.Ends.size(); ++e) {
                 auto [x, y] = p.Ends[e];
-                bool onWall = std::fabs(x) < WallTolerance || std::fabs(x - 799) < WallTolerance || std::fabs(y) < WallTolerance ||
-                              std::fabs(y - 599) < WallTolerance;
-                ASSERT_TRUE(onWall) << where << ": image (" << i << ", " << j << ") reflection " << e << " at (" << x << ", " << y << ")";
+                bool onWall = std::fabs(x) < WallTolerance || std::fabs(x - 799) < WallTolerance ||
+                              std::fabs(y) < WallTolerance || std::fabs(y - 599) < WallTolerance;
+                ASSERT_TRUE(onWall) << where << ": image (" << i << ", " << j << ") reflection " << e << " at (" << x
+                                    << ", " << y << ")";
             }
             // Dots at Phase, Phase + 8, ... below the total length, unbroken through the reflections.
             const double first = Scene.Phase;
             const double expectedDots = straight > first ? std::ceil((straight - first) / 8.0) : 0.0;
             const bool nearBoundary = std::fabs(std::remainder(straight - first, 8.0)) < 1e-6;
             if (!nearBoundary) {
-            ASSERT_EQ(p.Dots, expectedDots) << where << ": image (" << i << ", " << j << ") length " << straight;
-        }
+                ASSERT_EQ(p.Dots, expectedDots) << where << ": image (" << i << ", " << j << ") length " << straight;
+            }
         }
     }
     HeadlessSetPlotHook(nullptr, nullptr);

@@ -40,8 +40,10 @@ TEST(KeyQueue, OverflowNeverSplitsAPair) {
         KeyQueueClear(q);
         for (int k = 0; k < singlesFirst; ++k) KeyQueuePushChar(q, 'x');
         for (int k = 0; k < 1000; ++k) {
-            if (k % 3 == 0) KeyQueuePushChar(q, 'z');
-            else KeyQueuePushPair(q, 107);
+            if (k % 3 == 0)
+                KeyQueuePushChar(q, 'z');
+            else
+                KeyQueuePushPair(q, 107);
         }
         KeyQueuePushChar(q, 27);
         EXPECT_LE(q.Count, KeyQueueCapacity);
@@ -49,7 +51,8 @@ TEST(KeyQueue, OverflowNeverSplitsAPair) {
         for (std::size_t k = 0; k < bytes.size(); ++k) {
             if (bytes[k] == 0) {
                 ASSERT_LT(k + 1, bytes.size()) << "pair cut at the end";
-                EXPECT_EQ(bytes[k + 1], 107) << "byte " << k << " of " << bytes.size() << ", singles first " << singlesFirst;
+                EXPECT_EQ(bytes[k + 1], 107)
+                    << "byte " << k << " of " << bytes.size() << ", singles first " << singlesFirst;
                 ++k;
             } else {
                 EXPECT_TRUE(bytes[k] == 'z' || bytes[k] == 27) << "stray byte " << bytes[k] << " at " << k;

@@ -54,11 +54,11 @@ TEST(ImageCoordinate, TranslatedForEvenCellsMirroredForOdd) {
 TEST(RebuildImageTable, DefaultPositionsGiveTheKnownRanking) {
     // The equal-weight runs are in the exchange sort's own order, which a stable sort would not give:
     // 243 leaves as (-1,0), (0,-1), (1,0), (0,1) and 85 as (3,0), (-3,0), (0,-3), (0,3).
-    const std::vector<Entry> expected = {
-        {0, 0, 543},   {-1, 0, 243},  {0, -1, 243},  {1, 0, 243},   {0, 1, 243},  {-1, -1, 181}, {-1, 1, 181},
-        {1, -1, 181},  {1, 1, 181},   {2, 0, 151},   {0, 2, 151},   {2, 1, 132},  {-1, 2, 132},  {2, -1, 132},
-        {1, 2, 132},   {-2, 0, 109},  {0, -2, 109},  {-2, 1, 101},  {-1, -2, 101}, {1, -2, 101}, {-2, -1, 101},
-        {3, 0, 85},    {-3, 0, 85},   {0, -3, 85},   {0, 3, 85}};
+    const std::vector<Entry> expected = {{0, 0, 543},   {-1, 0, 243}, {0, -1, 243}, {1, 0, 243},   {0, 1, 243},
+                                         {-1, -1, 181}, {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},
+                                         {0, 2, 151},   {2, 1, 132},  {-1, 2, 132}, {2, -1, 132},  {1, 2, 132},
+                                         {-2, 0, 109},  {0, -2, 109}, {-2, 1, 101}, {-1, -2, 101}, {1, -2, 101},
+                                         {-2, -1, 101}, {3, 0, 85},   {-3, 0, 85},  {0, -3, 85},   {0, 3, 85}};
     std::vector<Entry> actual = RankedTable(SourceDefaultX, SourceDefaultY, ListenerDefaultX, ListenerDefaultY);
     EXPECT_EQ(actual, expected) << "actual:   " << Describe(actual) << "\nexpected: " << Describe(expected);
 }
@@ -76,7 +76,8 @@ TEST(RebuildImageTable, ImageOnTheListenerTakesTheWeightComputedBeforeIt) {
     std::vector<Entry> corner = RankedTable(0.0, 0.0, 0.0, 0.0);
     EXPECT_EQ(WeightOf(corner, -2, -1), 128);
     EXPECT_EQ(WeightOf(corner, -2, 0), 128);
-    for (auto [i, j] : {std::pair{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}) EXPECT_EQ(WeightOf(corner, i, j), 128) << "(" << i << ", " << j << ")";
+    for (auto [i, j] : {std::pair{-1, -1}, {0, -1}, {-1, 0}, {0, 0}})
+        EXPECT_EQ(WeightOf(corner, i, j), 128) << "(" << i << ", " << j << ")";
 }
 
 TEST(RebuildImageTable, StartsFromNothingEveryFrame) {

@@ -39,7 +39,8 @@ void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t colour, void*) {
 }
 
 void RecordSegment(double x0, double y0, double x1, double y1, double, void*) {
-    Current->Segments[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back({x0, y0, x1, y1, Scene.ImageIndex});
+    Current->Segments[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back(
+        {x0, y0, x1, y1, Scene.ImageIndex});
 }
 
 /// Rebuilds the table and draws one frame with the phase starting from `phase`.
@@ -82,7 +83,8 @@ double ToPixels(double room, int largest) { return static_cast<double>(static_ca
 std::vector<Plot> ExpectedDots(const std::vector<std::pair<double, double>>& corners, double phase) {
     std::vector<double> startsAt = {0.0};
     for (std::size_t k = 1; k < corners.size(); ++k)
-        startsAt.push_back(startsAt.back() + std::hypot(corners[k].first - corners[k - 1].first, corners[k].second - corners[k - 1].second));
+        startsAt.push_back(startsAt.back() + std::hypot(corners[k].first - corners[k - 1].first,
+                                                        corners[k].second - corners[k - 1].second));
     std::vector<Plot> dots;
     for (int n = 0;; ++n) {
         const double t = phase + 8.0 * n;
@@ -102,8 +104,9 @@ std::vector<Plot> ExpectedDots(const std::vector<std::pair<double, double>>& cor
 std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<Plot>& expected) {
     for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k)
         if (!(actual[k] == expected[k]))
-            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " + std::to_string(actual[k].Y) + "), expected (" +
-                   std::to_string(expected[k].X) + ", " + std::to_string(expected[k].Y) + ")";
+            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " +
+                   std::to_string(actual[k].Y) + "), expected (" + std::to_string(expected[k].X) + ", " +
+                   std::to_string(expected[k].Y) + ")";
     return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
 }
 
@@ -134,7 +137,8 @@ TEST(AdvancePhase, ElevenFramesPerCycle) {
     EXPECT_EQ(phases[4], std::nextafter(4.0, 0.0));
     EXPECT_EQ(phases[9], largestBelowEight) << "tenth phase";
     EXPECT_EQ(phases[10], 0.0) << "eleventh phase wraps";
-    for (int k = 0; k < 11; ++k) EXPECT_EQ(phases[11 + k], phases[k]) << "frame " << 12 + k << " repeats frame " << 1 + k;
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(phases[11 + k], phases[k]) << "frame " << 12 + k << " repeats frame " << 1 + k;
     for (int k = 1; k < 10; ++k) EXPECT_GT(phases[k], phases[k - 1]);
 
     // 7.2 + 0.8 rounds to exactly 8: equal to the spacing is not above it, so it is kept.
@@ -238,7 +242,8 @@ TEST(DrawImagePath, ListenerOnTheRightWallEndsAtItsOwnPoint) {
         ASSERT_GE(segments.size(), 2u);
         const Segment& last = segments.back();
         EXPECT_LT(std::hypot(last.X1 - last.X0, last.Y1 - last.Y0), 1e-3)
-            << "image (" << key.first << ", " << key.second << "): final segment from (" << last.X0 << ", " << last.Y0 << ")";
+            << "image (" << key.first << ", " << key.second << "): final segment from (" << last.X0 << ", " << last.Y0
+            << ")";
     }
 }
 
@@ -249,33 +254,39 @@ TEST(DrawImagePath, BothOnTheBottomOrRightWallWalkAlongItAndTurnAtTheCorner) {
     struct WallCase {
         const char* Wall;
         double Sx, Sy, Lx, Ly;
-        int I, J;           // the image that turns at the corner
-        std::size_t Dots;   // its unfolded length over 8, from the phase
+        int I, J;          // the image that turns at the corner
+        std::size_t Dots;  // its unfolded length over 8, from the phase
         bool AlongRow;
     };
     // Bottom: from 199.75 out to 799 and back to 599.25, 799 pixels, 100 dots (75 out, 25 back).
     // Right: from 149.75 down to 599 and back up to 449.25, 599 pixels, 75 dots (57 out, 18 back).
-    const WallCase cases[] = {{"bottom", 0.25, 1.0, 0.75, 1.0, 1, 0, 100, true}, {"right", 1.0, 0.25, 1.0, 0.75, 0, 1, 75, false}};
+    const WallCase cases[] = {{"bottom", 0.25, 1.0, 0.75, 1.0, 1, 0, 100, true},
+                              {"right", 1.0, 0.25, 1.0, 0.75, 0, 1, 75, false}};
     for (const WallCase& c : cases) {
         FrameRecord frame = DrawFrame(c.Sx, c.Sy, c.Lx, c.Ly, 0.0);
-        const std::string where = std::string(c.Wall) + " wall, source (" + std::to_string(c.Sx) + ", " + std::to_string(c.Sy) +
-                                  "), listener (" + std::to_string(c.Lx) + ", " + std::to_string(c.Ly) + ")";
+        const std::string where = std::string(c.Wall) + " wall, source (" + std::to_string(c.Sx) + ", " +
+                                  std::to_string(c.Sy) + "), listener (" + std::to_string(c.Lx) + ", " +
+                                  std::to_string(c.Ly) + ")";
         const double phase = Scene.Phase;
 
         // The direct path stays on the wall's pixel line.
         const auto& direct = frame.ByImage[Key(0, 0)];
         ASSERT_FALSE(direct.empty()) << where;
-        for (const Plot& p : direct) EXPECT_EQ(c.AlongRow ? p.Y : p.X, c.AlongRow ? 599 : 799) << where << ": direct dot at (" << p.X << ", " << p.Y << ")";
+        for (const Plot& p : direct)
+            EXPECT_EQ(c.AlongRow ? p.Y : p.X, c.AlongRow ? 599 : 799)
+                << where << ": direct dot at (" << p.X << ", " << p.Y << ")";
 
         // Every path carries its unfolded length in dots, the corner walks included.
         std::size_t total = 0;
         for (int j = -3; j <= 3; ++j) {
             for (int i = -3; i <= 3; ++i) {
                 if (std::abs(i) + std::abs(j) > 3) continue;
-                const double straight = std::hypot((ExpectedImageCoordinate(i, c.Sx) - c.Lx) * 799, (ExpectedImageCoordinate(j, c.Sy) - c.Ly) * 599);
+                const double straight = std::hypot((ExpectedImageCoordinate(i, c.Sx) - c.Lx) * 799,
+                                                   (ExpectedImageCoordinate(j, c.Sy) - c.Ly) * 599);
                 const auto expected = static_cast<std::size_t>(std::ceil((straight - phase) / 8.0));
                 total += expected;
-                EXPECT_EQ(frame.ByImage[Key(i, j)].size(), expected) << where << ", image (" << i << ", " << j << "): length " << straight;
+                EXPECT_EQ(frame.ByImage[Key(i, j)].size(), expected)
+                    << where << ", image (" << i << ", " << j << "): length " << straight;
             }
         }
         EXPECT_EQ(frame.All.size(), total) << where;
@@ -285,13 +296,16 @@ TEST(DrawImagePath, BothOnTheBottomOrRightWallWalkAlongItAndTurnAtTheCorner) {
         ASSERT_EQ(segments.size(), 2u) << where << ", image (" << c.I << ", " << c.J << ")";
         EXPECT_EQ(segments[0].X1, 799.0) << where;
         EXPECT_EQ(segments[0].Y1, 599.0) << where;
-        const std::vector<Plot> expected =
-            ExpectedDots({{ToPixels(c.Sx, 799), ToPixels(c.Sy, 599)}, {799.0, 599.0}, {ToPixels(c.Lx, 799), ToPixels(c.Ly, 599)}}, phase);
+        const std::vector<Plot> expected = ExpectedDots(
+            {{ToPixels(c.Sx, 799), ToPixels(c.Sy, 599)}, {799.0, 599.0}, {ToPixels(c.Lx, 799), ToPixels(c.Ly, 599)}},
+            phase);
         ASSERT_EQ(expected.size(), c.Dots) << where;
         const auto& dots = frame.ByImage[Key(c.I, c.J)];
-        EXPECT_EQ(dots, expected) << where << ", image (" << c.I << ", " << c.J << "): " << FirstDifference(dots, expected);
+        EXPECT_EQ(dots, expected) << where << ", image (" << c.I << ", " << c.J
+                                  << "): " << FirstDifference(dots, expected);
 
-        for (const Plot& p : frame.All) ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << where << ": " << p.X << ", " << p.Y;
+        for (const Plot& p : frame.All)
+            ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << where << ": " << p.X << ", " << p.Y;
     }
 }
 
@@ -308,8 +322,8 @@ TEST(DrawImagePath, BothOnTheLeftWallDrawAStraightSegment) {
         for (std::size_t k = 0; k < dots.size(); ++k) {
             const int expectedY = 121 + 8 * static_cast<int>(k);
             EXPECT_TRUE(dots[k].X == 0 && dots[k].Y == expectedY)
-                << "image (" << key.first << ", " << key.second << "): dot " << k << " at (" << dots[k].X << ", " << dots[k].Y << "), expected (0, "
-                << expectedY << ")";
+                << "image (" << key.first << ", " << key.second << "): dot " << k << " at (" << dots[k].X << ", "
+                << dots[k].Y << "), expected (0, " << expectedY << ")";
         }
         const auto& segments = frame.Segments[key];
         ASSERT_FALSE(segments.empty());
@@ -331,19 +345,21 @@ TEST(DrawReflectedPaths, ListenerOffTheSurfaceLosesOnlyTheDotsBeyondIt) {
     for (const OffCase& c : {OffCase{1000, 300, true}, OffCase{300, 700, true}, OffCase{65535, 65535, false}}) {
         const double lx = c.PixelX / 799.0, ly = c.PixelY / 599.0;
         FrameRecord frame = DrawFrame(SourceDefaultX, SourceDefaultY, lx, ly);
-        const std::string where = "listener pointer (" + std::to_string(c.PixelX) + ", " + std::to_string(c.PixelY) + ")";
+        const std::string where =
+            "listener pointer (" + std::to_string(c.PixelX) + ", " + std::to_string(c.PixelY) + ")";
         const double endX = ToPixels(lx, 799), endY = ToPixels(ly, 599);
         ASSERT_EQ(frame.Segments.size(), 25u) << where;
         for (const auto& [key, segments] : frame.Segments) {
             const Segment& last = segments.back();
-            EXPECT_TRUE(last.X1 == endX && last.Y1 == endY) << where << ", image (" << key.first << ", " << key.second << "): path ends at ("
-                                                           << last.X1 << ", " << last.Y1 << "), expected (" << endX << ", " << endY << ")";
+            EXPECT_TRUE(last.X1 == endX && last.Y1 == endY)
+                << where << ", image (" << key.first << ", " << key.second << "): path ends at (" << last.X1 << ", "
+                << last.Y1 << "), expected (" << endX << ", " << endY << ")";
         }
         if (c.NextCell) {
             // The direct path crosses the wall between the two rooms without turning, so it runs
             // straight to that point; its dots beyond the surface are still handed over.
-            const std::vector<Plot> expected =
-                ExpectedDots({{ToPixels(SourceDefaultX, 799), ToPixels(SourceDefaultY, 599)}, {endX, endY}}, Scene.Phase);
+            const std::vector<Plot> expected = ExpectedDots(
+                {{ToPixels(SourceDefaultX, 799), ToPixels(SourceDefaultY, 599)}, {endX, endY}}, Scene.Phase);
             const auto& direct = frame.ByImage[Key(0, 0)];
             EXPECT_EQ(direct, expected) << where << ": " << FirstDifference(direct, expected);
             EXPECT_TRUE(expected.back().X > 799 || expected.back().Y > 599) << where;
@@ -384,8 +400,8 @@ TEST(DrawImagePath, StartsAtTheFoldedImageNotACopyOfTheSource) {
                 DrawImagePath(i, j);
                 const Segment& first = record.Segments.begin()->second.front();
                 ASSERT_TRUE(first.X0 == startX && first.Y0 == startY)
-                    << "source pixel (" << column << ", " << row << "), image (" << i << ", " << j << "): starts at (" << first.X0 << ", " << first.Y0
-                    << "), expected (" << startX << ", " << startY << ")";
+                    << "source pixel (" << column << ", " << row << "), image (" << i << ", " << j << "): starts at ("
+                    << first.X0 << ", " << first.Y0 << "), expected (" << startX << ", " << startY << ")";
             }
         }
     }
@@ -417,8 +433,8 @@ TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
     };
     for (const RoundCase& c : cases) {
         const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
-        EXPECT_EQ(dots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1 << "), offset " << c.Offset
-                                    << ": " << FirstDifference(dots, c.Expected);
+        EXPECT_EQ(dots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1
+                                    << "), offset " << c.Offset << ": " << FirstDifference(dots, c.Expected);
     }
 }
 
@@ -456,18 +472,22 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
         while (offset < length) {
             const long double x = static_cast<long double>(offset) * Scene.UnitX + c.X0;
             const long double y = static_cast<long double>(offset) * Scene.UnitY + c.Y0;
-            expected.push_back({static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)), DotColour});
+            expected.push_back(
+                {static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)), DotColour});
             offset = static_cast<double>(static_cast<long double>(offset) + 8);
         }
         const double left = static_cast<double>(static_cast<long double>(offset) - length);
-        const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" + std::to_string(c.X1) + ", " +
-                                  std::to_string(c.Y1) + "), first offset " + std::to_string(c.Offset);
+        const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" +
+                                  std::to_string(c.X1) + ", " + std::to_string(c.Y1) + "), first offset " +
+                                  std::to_string(c.Offset);
         EXPECT_EQ(dots, expected) << where << ": " << FirstDifference(dots, expected);
         EXPECT_EQ(Scene.DotOffset, left) << where << ": offset left for the next segment";
     }
 }
 
-long double ExtendedAlong(double offset, double unit, double origin) { return static_cast<long double>(offset) * unit + origin; }
+long double ExtendedAlong(double offset, double unit, double origin) {
+    return static_cast<long double>(offset) * unit + origin;
+}
 
 /// The pixel the one-at-a-time extended arithmetic gives.
 DotPixel ExtendedDot(double offset, double unitX, double unitY, double x0, double y0) {
@@ -500,8 +520,8 @@ TEST(DotPixelFromDoubles, DeclinesWhereTheDoubleSumRoundsOtherwise) {
         ASSERT_TRUE(DoublesPlaceDots(c.X0, c.Y0, 2.0, c.UnitX, c.UnitY));
         DotPixel pixel{-7, -7};
         EXPECT_FALSE(DotPixelFromDoubles(c.Offset, c.UnitX, c.UnitY, c.X0, c.Y0, pixel))
-            << "unit (" << c.UnitX << ", " << c.UnitY << "), start (" << c.X0 << ", " << c.Y0 << "): gave (" << pixel.X << ", " << pixel.Y
-            << "), the extended pixel is (" << expected.X << ", " << expected.Y << ")";
+            << "unit (" << c.UnitX << ", " << c.UnitY << "), start (" << c.X0 << ", " << c.Y0 << "): gave (" << pixel.X
+            << ", " << pixel.Y << "), the extended pixel is (" << expected.X << ", " << expected.Y << ")";
         EXPECT_EQ(pixel.X, -7);
         EXPECT_EQ(pixel.Y, -7);
     }
@@ -518,7 +538,9 @@ TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
         state ^= state << 17;
         return state;
     };
-    const auto uniform = [&next](double low, double high) { return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53); };
+    const auto uniform = [&next](double low, double high) {
+        return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53);
+    };
     long plain = 0, plainGiven = 0, aimedGiven = 0, aimedDeclined = 0;
     for (int k = 0; k < 200000; ++k) {
         const double angle = uniform(0.0, 6.283185307179586);
@@ -530,7 +552,9 @@ TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
         if (aimed) {
             // Aim the dot at a half, start = half - offset * unit, then nudge each coordinate by -8 to 8
             // units of a power of two from 2^-20 down to 2^-44, on both sides of the check's margin.
-            const auto nudge = [&next] { return std::ldexp(static_cast<double>(next() % 17) - 8.0, -20 - static_cast<int>(next() % 25)); };
+            const auto nudge = [&next] {
+                return std::ldexp(static_cast<double>(next() % 17) - 8.0, -20 - static_cast<int>(next() % 25));
+            };
             x0 = std::nearbyint(offset * unitX + x0) + 0.5 - offset * unitX + nudge();
             y0 = std::nearbyint(offset * unitY + y0) - 0.5 - offset * unitY + nudge();
             if (std::fabs(x0) > 0x1p20 || std::fabs(y0) > 0x1p20) continue;
@@ -546,8 +570,9 @@ TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
         ++(aimed ? aimedGiven : plainGiven);
         const DotPixel expected = ExtendedDot(offset, unitX, unitY, x0, y0);
         ASSERT_TRUE(pixel.X == expected.X && pixel.Y == expected.Y)
-            << std::hexfloat << "offset " << offset << ", unit (" << unitX << ", " << unitY << "), start (" << x0 << ", " << y0 << "): gave ("
-            << pixel.X << ", " << pixel.Y << "), expected (" << expected.X << ", " << expected.Y << ")";
+            << std::hexfloat << "offset " << offset << ", unit (" << unitX << ", " << unitY << "), start (" << x0
+            << ", " << y0 << "): gave (" << pixel.X << ", " << pixel.Y << "), expected (" << expected.X << ", "
+            << expected.Y << ")";
     }
     // The plain random dots are all but never near a half, so they are placed in double; of the aimed
     // ones, some lie beyond the margin (placed, and checked above) and some within it (declined).
@@ -564,13 +589,18 @@ TEST(DoublesPlaceDots, OnlyWithinTheBoundsOfTheErrorArgument) {
         bool Placed;
     };
     const Case cases[] = {
-        {bound, -bound, bound, 1.0, -1.0, true}, {-over, 0.0, 1.0, 1.0, 0.0, false}, {0.0, over, 1.0, 0.0, 1.0, false},
-        {0.0, 0.0, over, 1.0, 0.0, false},       {0.0, 0.0, 1.0, 2.0, -2.0, true},   {0.0, 0.0, 1.0, -std::nextafter(2.0, 3.0), 0.0, false},
+        {bound, -bound, bound, 1.0, -1.0, true},
+        {-over, 0.0, 1.0, 1.0, 0.0, false},
+        {0.0, over, 1.0, 0.0, 1.0, false},
+        {0.0, 0.0, over, 1.0, 0.0, false},
+        {0.0, 0.0, 1.0, 2.0, -2.0, true},
+        {0.0, 0.0, 1.0, -std::nextafter(2.0, 3.0), 0.0, false},
         {0.0, 0.0, 1.0, 0.0, std::nextafter(2.0, 3.0), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DoublesPlaceDots(c.X0, c.Y0, c.Length, c.UnitX, c.UnitY), c.Placed)
-            << "start (" << c.X0 << ", " << c.Y0 << "), length " << c.Length << ", unit (" << c.UnitX << ", " << c.UnitY << ")";
+            << "start (" << c.X0 << ", " << c.Y0 << "), length " << c.Length << ", unit (" << c.UnitX << ", " << c.UnitY
+            << ")";
 }
 
 /// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
@@ -591,7 +621,8 @@ void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1,
     const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
     for (; offset < d; offset = static_cast<double>(static_cast<long double>(offset) + 8))
         frame.Plots.push_back({static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * ux + x0)),
-                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)), DotColour});
+                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)),
+                               DotColour});
     offset = static_cast<double>(static_cast<long double>(offset) - d);
 }
 
@@ -607,14 +638,20 @@ PlainFrame PlainWalk(double phase) {
         const double sx = SignOf(lx - x), sy = SignOf(ly - y);
         long long crossings = std::llrintl(std::fabs(static_cast<long double>(FloorOf(lx)) - FloorOf(x)) +
                                            std::fabs(static_cast<long double>(FloorOf(ly)) - FloorOf(y)));
-        const double m = x != lx ? static_cast<double>((static_cast<long double>(ly) - y) / (static_cast<long double>(lx) - x)) : 1.0e10;
-        const double n = y != ly ? static_cast<double>((static_cast<long double>(lx) - x) / (static_cast<long double>(ly) - y)) : 1.0e10;
+        const double m =
+            x != lx ? static_cast<double>((static_cast<long double>(ly) - y) / (static_cast<long double>(lx) - x))
+                    : 1.0e10;
+        const double n =
+            y != ly ? static_cast<double>((static_cast<long double>(lx) - x) / (static_cast<long double>(ly) - y))
+                    : 1.0e10;
         double offset = phase;
         for (; crossings > 0; --crossings) {
             const double vx = gx, vy = static_cast<double>(y + (static_cast<long double>(gx) - x) * m);
             const double hx = static_cast<double>(x + (static_cast<long double>(gy) - y) * n), hy = gy;
-            const long double dV = std::fabs(static_cast<long double>(vx) - x) + std::fabs(static_cast<long double>(vy) - y);
-            const long double dH = std::fabs(static_cast<long double>(hx) - x) + std::fabs(static_cast<long double>(hy) - y);
+            const long double dV =
+                std::fabs(static_cast<long double>(vx) - x) + std::fabs(static_cast<long double>(vy) - y);
+            const long double dH =
+                std::fabs(static_cast<long double>(hx) - x) + std::fabs(static_cast<long double>(hy) - y);
             double cx = hx, cy = hy;
             if (dH > dV) {
                 cx = vx;
@@ -649,8 +686,9 @@ TEST(DrawReflectedPaths, EveryFrameIsThePlainWalkDotForDot) {
         int Sx, Sy, Lx, Ly;
     };
     std::vector<Placement> placements = {
-        {266, 200, 533, 399}, {799, 599, 0, 0},       {0, 0, 0, 599},         {799, 300, 799, 300}, {400, 300, 400, 300},
-        {1, 1, 798, 598},     {266, 200, 65535, 65535}, {65535, 0, 300, 300}, {40000, 65535, 65535, 12}, {0, 599, 799, 0},
+        {266, 200, 533, 399},      {799, 599, 0, 0}, {0, 0, 0, 599},           {799, 300, 799, 300},
+        {400, 300, 400, 300},      {1, 1, 798, 598}, {266, 200, 65535, 65535}, {65535, 0, 300, 300},
+        {40000, 65535, 65535, 12}, {0, 599, 799, 0},
     };
     std::mt19937 random(20261212);
     std::uniform_int_distribution<int> column(0, 799), row(0, 599);
@@ -674,16 +712,19 @@ TEST(DrawReflectedPaths, EveryFrameIsThePlainWalkDotForDot) {
             ObservePathSegments(nullptr, nullptr);
             // The frame's own phase, as it advanced it.
             const PlainFrame expected = PlainWalk(Scene.Phase);
-            const std::string where = "source pixel (" + std::to_string(c.Sx) + ", " + std::to_string(c.Sy) + "), listener pixel (" +
-                                      std::to_string(c.Lx) + ", " + std::to_string(c.Ly) + "), phase " + std::to_string(Scene.Phase);
-            ASSERT_TRUE(recorder.Plots == expected.Plots) << where << ": " << FirstDifference(recorder.Plots, expected.Plots);
+            const std::string where = "source pixel (" + std::to_string(c.Sx) + ", " + std::to_string(c.Sy) +
+                                      "), listener pixel (" + std::to_string(c.Lx) + ", " + std::to_string(c.Ly) +
+                                      "), phase " + std::to_string(Scene.Phase);
+            ASSERT_TRUE(recorder.Plots == expected.Plots)
+                << where << ": " << FirstDifference(recorder.Plots, expected.Plots);
             ASSERT_EQ(walked.size(), expected.Segments.size()) << where;
             for (std::size_t s = 0; s < walked.size(); ++s) {
                 const Segment& a = walked[s];
                 const Segment& e = expected.Segments[s];
                 ASSERT_TRUE(a.Image == e.Image && a.X0 == e.X0 && a.Y0 == e.Y0 && a.X1 == e.X1 && a.Y1 == e.Y1)
-                    << where << ": segment " << s << " of entry " << a.Image << " from (" << a.X0 << ", " << a.Y0 << ") to (" << a.X1 << ", "
-                    << a.Y1 << "), expected entry " << e.Image << " from (" << e.X0 << ", " << e.Y0 << ") to (" << e.X1 << ", " << e.Y1 << ")";
+                    << where << ": segment " << s << " of entry " << a.Image << " from (" << a.X0 << ", " << a.Y0
+                    << ") to (" << a.X1 << ", " << a.Y1 << "), expected entry " << e.Image << " from (" << e.X0 << ", "
+                    << e.Y0 << ") to (" << e.X1 << ", " << e.Y1 << ")";
             }
             EXPECT_EQ(Scene.ImageIndex, Scene.ImageCount) << where;
         }

@@ -31,8 +31,8 @@ TEST(SignOf, PositiveNegativeAndBothZeros) {
 }
 
 TEST(FloorOf, WholeNumbersGoToTheEvenCell) {
-    const Case cases[] = {{-2, -2}, {-1.5, -2}, {-1, -2}, {-0.5, -1}, {-0.25, -1}, {0, 0}, {0.75, 0}, {1, 0},
-                          {2, 2},   {2.5, 2},   {3, 2},   {1.5, 1},   {0.999, 0}, {-3, -4}, {4, 4}};
+    const Case cases[] = {{-2, -2}, {-1.5, -2}, {-1, -2}, {-0.5, -1}, {-0.25, -1}, {0, 0},   {0.75, 0}, {1, 0},
+                          {2, 2},   {2.5, 2},   {3, 2},   {1.5, 1},   {0.999, 0},  {-3, -4}, {4, 4}};
     for (const Case& c : cases) EXPECT_EQ(FloorOf(c.In), c.Out) << "FloorOf(" << c.In << ")";
 }
 
@@ -40,14 +40,14 @@ TEST(AbsModulo, ReducesByWholePeriods) {
     struct ModCase {
         double B, A, Out;
     };
-    const ModCase cases[] = {{0, 2, 0},   {1.5, 2, 1.5}, {2, 2, 0},     {4, 2, 0},    {-3, 2, 1},
+    const ModCase cases[] = {{0, 2, 0},     {1.5, 2, 1.5},    {2, 2, 0},        {4, 2, 0},      {-3, 2, 1},
                              {3.5, 2, 1.5}, {-0.25, 2, 0.25}, {-4.75, 2, 0.75}, {81.5, 2, 1.5}, {1, 2, 1}};
     for (const ModCase& c : cases) EXPECT_EQ(AbsModulo(c.B, c.A), c.Out) << "AbsModulo(" << c.B << ", " << c.A << ")";
 }
 
 TEST(FoldToRoom, ReflectsAtEveryWholeNumber) {
-    const Case cases[] = {{0.25, 0.25}, {1, 1},       {1.25, 0.75}, {2, 0},    {3, 1},     {3.25, 0.75},
-                          {-0.25, 0.25}, {-1, 1},     {-1.25, 0.75}, {0, 0},   {-2, 0},    {1.0 / 3.0, 1.0 / 3.0}};
+    const Case cases[] = {{0.25, 0.25},  {1, 1},  {1.25, 0.75},  {2, 0}, {3, 1},  {3.25, 0.75},
+                          {-0.25, 0.25}, {-1, 1}, {-1.25, 0.75}, {0, 0}, {-2, 0}, {1.0 / 3.0, 1.0 / 3.0}};
     for (const Case& c : cases) EXPECT_EQ(FoldToRoom(c.In), c.Out) << "FoldToRoom(" << c.In << ")";
 }
 
@@ -60,8 +60,10 @@ TEST(RoundToInteger, TiesGoToEven) {
         Extended In;
         std::int64_t Out;
     };
-    const RoundCase cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2}, {2.4999L, 2}, {-2.51L, -3}};
-    for (const RoundCase& c : cases) EXPECT_EQ(RoundToInteger(c.In), c.Out) << "RoundToInteger(" << static_cast<double>(c.In) << ")";
+    const RoundCase cases[] = {{0.5L, 0},   {1.5L, 2},   {2.5L, 2},    {3.5L, 4},   {-0.5L, 0},
+                               {-1.5L, -2}, {-2.5L, -2}, {2.4999L, 2}, {-2.51L, -3}};
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundToInteger(c.In), c.Out) << "RoundToInteger(" << static_cast<double>(c.In) << ")";
 }
 
 TEST(RoundToInteger, NarrowingKeepsTheLowBits) {
@@ -147,9 +149,12 @@ void DenormalResultAndOperand() {
 
 TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FpCase cases[] = {{"1 / 0", &DivideByZero},       {"0 / 0", &ZeroByZero},
-                            {"sqrt(-1)", &RootOfMinusOne},  {"extended 0 / 0", &ExtendedZeroByZero},
-                            {"1e30 to an integer", &ConvertOutOfRange}, {"DBL_MAX * 2", &DoubleOverflow},
+    const FpCase cases[] = {{"1 / 0", &DivideByZero},
+                            {"0 / 0", &ZeroByZero},
+                            {"sqrt(-1)", &RootOfMinusOne},
+                            {"extended 0 / 0", &ExtendedZeroByZero},
+                            {"1e30 to an integer", &ConvertOutOfRange},
+                            {"DBL_MAX * 2", &DoubleOverflow},
                             {"4 DBL_MAX stored as a double", &StoreOverflowsDouble}};
     for (const FpCase& c : cases) {
         EXPECT_EXIT(
@@ -165,7 +170,8 @@ TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
 
 TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FpCase cases[] = {{"1 / 3", &Inexact}, {"1e-300 squared", &Underflow}, {"DBL_MIN / 3, then doubled", &DenormalResultAndOperand}};
+    const FpCase cases[] = {
+        {"1 / 3", &Inexact}, {"1e-300 squared", &Underflow}, {"DBL_MIN / 3, then doubled", &DenormalResultAndOperand}};
     for (const FpCase& c : cases) {
         EXPECT_EXIT(
             {

@@ -71,8 +71,7 @@ int RunFrameLoop() {
     s.ShownPage = 0;
     s.SourceX = 0.0;
     s.Phase = 0.0;
-    while (!RunOneFrame()) {
-    }
+    while (!RunOneFrame()) {}
     ShutGraphicsWindow();
     return 0;
 }

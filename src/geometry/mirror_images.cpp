@@ -26,7 +26,8 @@ static void EnumerateImages() {
             Extended dy = static_cast<Extended>(s.ImagePointY) - s.ListenerY;
             s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
             // An image on the listener keeps the weight computed last: no division by zero.
-            if (s.Distance != 0.0) s.WeightTemp = Low32(RoundToInteger(WeightScale / static_cast<Extended>(s.Distance)));
+            if (s.Distance != 0.0)
+                s.WeightTemp = Low32(RoundToInteger(WeightScale / static_cast<Extended>(s.Distance)));
             s.ImageI[s.ImageCount] = s.LoopI;
             s.ImageJ[s.ImageCount] = s.LoopJ;
             s.Weight[s.ImageCount] = s.WeightTemp;

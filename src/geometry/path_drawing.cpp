@@ -68,7 +68,8 @@ bool DotPixelFromDoubles(double offset, double unitX, double unitY, double x0, d
 
 static inline DotPixel DotPixelExtended(double offset, const double& unitX, const double& unitY, const double& x0,
                                         const double& y0) {
-    return {Low16(RoundToInteger(OffsetAlong(offset, unitX, x0))), Low16(RoundToInteger(OffsetAlong(offset, unitY, y0)))};
+    return {Low16(RoundToInteger(OffsetAlong(offset, unitX, x0))),
+            Low16(RoundToInteger(OffsetAlong(offset, unitY, y0)))};
 }
 
 static SegmentObserver Observer = nullptr;
@@ -140,7 +141,8 @@ static void DrawMeasuredSegment(const MeasuredSegment& segment) {
     const __m128d origin = _mm_set_pd(y0, x0);
     const auto plotDot = [&](double offset) {
         DotPixel pixel;
-        if (!(doubles && DotPixelFromDoubles(offset, unit, origin, pixel))) pixel = DotPixelExtended(offset, unitX, unitY, x0, y0);
+        if (!(doubles && DotPixelFromDoubles(offset, unit, origin, pixel)))
+            pixel = DotPixelExtended(offset, unitX, unitY, x0, y0);
         PlotPixel(pixel.X, pixel.Y, DotColour);
     };
     double offset = s.DotOffset;

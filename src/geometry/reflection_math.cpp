@@ -18,7 +18,8 @@ double FloorOf(double x) {
 }
 
 double AbsModulo(double b, double a) {
-    while (!(a > std::fabs(b))) b = static_cast<double>(static_cast<Extended>(SignOf(b)) * (static_cast<Extended>(std::fabs(b)) - a));
+    while (!(a > std::fabs(b)))
+        b = static_cast<double>(static_cast<Extended>(SignOf(b)) * (static_cast<Extended>(std::fabs(b)) - a));
     return std::fabs(b);
 }
 

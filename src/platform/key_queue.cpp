@@ -6,9 +6,7 @@ void KeyQueueClear(KeyQueue& queue) {
     queue.Count = 0;
 }
 
-static std::uint8_t ByteAt(const KeyQueue& queue, int k) {
-    return queue.Bytes[(queue.Head + k) % KeyQueueCapacity];
-}
+static std::uint8_t ByteAt(const KeyQueue& queue, int k) { return queue.Bytes[(queue.Head + k) % KeyQueueCapacity]; }
 
 // Drops the oldest key: both bytes when it is a pair (a 0 with a byte after it).
 static void DropOldestKey(KeyQueue& queue) {

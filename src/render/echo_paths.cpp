@@ -19,8 +19,10 @@ void OnSegment(double x0, double y0, double x1, double y1, double length, void* 
 }  // namespace
 
 void RecordWalk(WalkRecorder* recorder) {
-    if (recorder == nullptr) ObservePathSegments(nullptr, nullptr);
-    else ObservePathSegments(&OnSegment, recorder);
+    if (recorder == nullptr)
+        ObservePathSegments(nullptr, nullptr);
+    else
+        ObservePathSegments(&OnSegment, recorder);
 }
 
 void WalkFrameComplete(WalkRecorder& recorder) {
@@ -56,7 +58,8 @@ std::string DescribeEchoes(std::span<const WalkSegment> segments, std::int64_t f
     for (EchoPath& path : echoes.Paths) {
         // Every path ends with the segment to the listener, so an empty one means the frame was not drawn.
         if (path.Points.empty())
-            return "the path walk drew nothing for image (" + std::to_string(path.I) + ", " + std::to_string(path.J) + ")";
+            return "the path walk drew nothing for image (" + std::to_string(path.I) + ", " + std::to_string(path.J) +
+                   ")";
         path.TravelFrames = path.Length / DotStepPixels;
         path.ArrivalFrame = frame + static_cast<std::int64_t>(std::ceil(path.TravelFrames));
     }

@@ -37,11 +37,11 @@ struct EchoPath {
     std::int32_t I, J;
     std::int32_t Order;  ///< reflection order |I| + |J|
     std::int32_t Weight;
-    double ImageX, ImageY;         ///< the image point, room units, unfolded plane
-    double Length;                 ///< pixels: the sum of the lengths of the segments drawn
-    double TravelFrames;           ///< Length / 0.8: frames a dot needs from the source to the listener
-    std::int64_t ArrivalFrame;     ///< the described frame plus TravelFrames rounded up
-    std::vector<PixelSpot> Points; ///< the polyline: start, every reflection point in order, end
+    double ImageX, ImageY;          ///< the image point, room units, unfolded plane
+    double Length;                  ///< pixels: the sum of the lengths of the segments drawn
+    double TravelFrames;            ///< Length / 0.8: frames a dot needs from the source to the listener
+    std::int64_t ArrivalFrame;      ///< the described frame plus TravelFrames rounded up
+    std::vector<PixelSpot> Points;  ///< the polyline: start, every reflection point in order, end
     /// The points between the start and the end: where the path meets a wall, a corner twice.
     std::span<const PixelSpot> Reflections() const {
         if (Points.size() < 2) return {};
@@ -51,10 +51,10 @@ struct EchoPath {
 
 /// The table of one frame with the positions it was computed for.
 struct EchoScene {
-    std::int64_t Frame;                     ///< the frame described
-    double SourceX, SourceY;                ///< room units
-    double ListenerX, ListenerY;            ///< room units
-    std::vector<EchoPath> Paths;            ///< in table order
+    std::int64_t Frame;           ///< the frame described
+    double SourceX, SourceY;      ///< room units
+    double ListenerX, ListenerY;  ///< room units
+    std::vector<EchoPath> Paths;  ///< in table order
 };
 
 /// Distance every dot moves along its path per frame, pixels, as the table counts it: 0.8. The

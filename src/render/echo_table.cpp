@@ -47,8 +47,16 @@ std::string TableNumber(double value, int decimals) {
 }
 
 std::string EchoTableText(const EchoScene& echoes) {
-    const std::vector<std::string> header{"rank",     "i",       "j",         "order",  "weight",
-                                          "image x",  "image y", "length px", "travel frames", "arrives in frame",
+    const std::vector<std::string> header{"rank",
+                                          "i",
+                                          "j",
+                                          "order",
+                                          "weight",
+                                          "image x",
+                                          "image y",
+                                          "length px",
+                                          "travel frames",
+                                          "arrives in frame",
                                           "reflection points (x, y) px, from the source"};
     std::vector<std::vector<std::string>> rows{header};
     for (const EchoPath& path : echoes.Paths) {
@@ -84,9 +92,11 @@ std::string EchoTableCsv(const EchoScene& echoes) {
         std::span<const PixelSpot> reflections = path.Reflections();
         text += Whole(path.Rank) + ',' + Whole(path.I) + ',' + Whole(path.J) + ',' + Whole(path.Order) + ',' +
                 Whole(path.Weight) + ',' + Exact(path.ImageX) + ',' + Exact(path.ImageY) + ',' + Exact(path.Length) +
-                ',' + Exact(path.TravelFrames) + ',' + Whole(path.ArrivalFrame) + ',' + Whole(static_cast<std::int64_t>(reflections.size()));
+                ',' + Exact(path.TravelFrames) + ',' + Whole(path.ArrivalFrame) + ',' +
+                Whole(static_cast<std::int64_t>(reflections.size()));
         for (std::size_t k = 0; k < most; ++k)
-            text += k < reflections.size() ? ',' + Exact(reflections[k].X) + ',' + Exact(reflections[k].Y) : std::string(",,");
+            text += k < reflections.size() ? ',' + Exact(reflections[k].X) + ',' + Exact(reflections[k].Y)
+                                           : std::string(",,");
         text += '\n';
     }
     return text;

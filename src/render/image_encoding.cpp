@@ -66,21 +66,25 @@ std::string EncodePng(const std::uint32_t* pixels, int width, int height, std::v
         // With at most 16 entries libpng packs the indices into 1, 2 or 4 bits.
         image.format = PNG_FORMAT_RGB_COLORMAP;
         image.colormap_entries = static_cast<png_uint_32>(palette.size());
-        for (std::uint32_t colour : palette) colourMap.insert(colourMap.end(), {Red(colour), Green(colour), Blue(colour)});
+        for (std::uint32_t colour : palette)
+            colourMap.insert(colourMap.end(), {Red(colour), Green(colour), Blue(colour)});
         samples.resize(count);
         for (std::size_t k = 0; k < count; ++k)
-            samples[k] = static_cast<std::uint8_t>(
-                std::find(palette.begin(), palette.end(), pixels[k] & 0xFFFFFFu) - palette.begin());
+            samples[k] = static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), pixels[k] & 0xFFFFFFu) -
+                                                   palette.begin());
     } else {
         image.format = PNG_FORMAT_RGB;
         samples.reserve(count * 3);
-        for (std::size_t k = 0; k < count; ++k) samples.insert(samples.end(), {Red(pixels[k]), Green(pixels[k]), Blue(pixels[k])});
+        for (std::size_t k = 0; k < count; ++k)
+            samples.insert(samples.end(), {Red(pixels[k]), Green(pixels[k]), Blue(pixels[k])});
     }
     png_alloc_size_t size = 0;
     const void* map = colourMap.empty() ? nullptr : colourMap.data();
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, map)) return PngResult(image, "sizing");
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, map))
+        return PngResult(image, "sizing");
     png.resize(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, samples.data(), 0, map)) return PngResult(image, "writing");
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, samples.data(), 0, map))
+        return PngResult(image, "writing");
     png.resize(size);
     png_image_free(&image);
     return "";

@@ -16,11 +16,11 @@ std::string EncodePng(const std::uint32_t* pixels, int width, int height, std::v
 /// An animated GIF that loops forever, every frame a whole page in one fixed palette.
 struct GifAnimation {
     GifFileType* File = nullptr;
-    std::vector<std::uint8_t> Bytes;      ///< encoded bytes not yet taken by the caller
-    std::vector<std::uint32_t> Palette;   ///< 0xRRGGBB, at most 256
+    std::vector<std::uint8_t> Bytes;     ///< encoded bytes not yet taken by the caller
+    std::vector<std::uint32_t> Palette;  ///< 0xRRGGBB, at most 256
     int Width = 0, Height = 0;
-    int DelayCs = 0;                      ///< display time of every frame, hundredths of a second
-    std::vector<std::uint8_t> Row;        ///< palette indices of one row, reused
+    int DelayCs = 0;                ///< display time of every frame, hundredths of a second
+    std::vector<std::uint8_t> Row;  ///< palette indices of one row, reused
 };
 
 /// Starts the animation: screen size, global palette and the loop-forever extension.

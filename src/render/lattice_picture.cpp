@@ -58,7 +58,9 @@ void Colour(Context cr, std::uint32_t colour) {
     cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
 }
 
-std::uint32_t OrderColour(std::int32_t order) { return OrderColours[order < 0 ? 0 : order > MaxOrder ? MaxOrder : order]; }
+std::uint32_t OrderColour(std::int32_t order) {
+    return OrderColours[order < 0 ? 0 : order > MaxOrder ? MaxOrder : order];
+}
 
 // A point of the unfolded plane, room units, in the picture.
 Xy Unfolded(double x, double y) {
@@ -91,7 +93,9 @@ void Line(Context cr, Xy from, Xy to, double width, std::uint32_t colour) {
     cairo_stroke(cr);
 }
 
-void Rectangle(Context cr, Xy corner, double width, double height) { cairo_rectangle(cr, corner.X, corner.Y, width, height); }
+void Rectangle(Context cr, Xy corner, double width, double height) {
+    cairo_rectangle(cr, corner.X, corner.Y, width, height);
+}
 
 enum class Align { Left, Centre, Right };
 
@@ -119,7 +123,8 @@ std::string Fixed(double value, int decimals) {
 void DrawLattice(Context cr, const EchoScene& echoes) {
     Text(cr, "The unfolded plane: the room (bright) and its mirrored copies, cells i, j from \u22123 to 3",
          {LatticeLeft, 50.0}, TitleSize, TextColour);
-    Text(cr, "Each image of the source sends a straight line to the listener.", {LatticeLeft, 76.0}, TextSize, LabelColour);
+    Text(cr, "Each image of the source sends a straight line to the listener.", {LatticeLeft, 76.0}, TextSize,
+         LabelColour);
 
     Rectangle(cr, Unfolded(0.0, 0.0), CellWidth, CellHeight);
     Colour(cr, RealRoomFill);
@@ -143,8 +148,8 @@ void DrawLattice(Context cr, const EchoScene& echoes) {
     for (int j = -LatticeReach; j <= LatticeReach; ++j)
         for (int i = -LatticeReach; i <= LatticeReach; ++i)
             if (std::abs(i) + std::abs(j) > MaxOrder)
-                Disc(cr, Unfolded(ImageCoordinate(i, echoes.SourceX), ImageCoordinate(j, echoes.SourceY)), UnusedImageRadius,
-                     UnusedImageColour);
+                Disc(cr, Unfolded(ImageCoordinate(i, echoes.SourceX), ImageCoordinate(j, echoes.SourceY)),
+                     UnusedImageRadius, UnusedImageColour);
 
     const Xy listener = Unfolded(echoes.ListenerX, echoes.ListenerY);
     // Kept to the block of cells: a listener placed far off the picture sends its lines away over the legend.
@@ -153,7 +158,8 @@ void DrawLattice(Context cr, const EchoScene& echoes) {
     cairo_clip(cr);
     for (int order = MaxOrder; order >= 0; --order)
         for (const EchoPath& path : echoes.Paths)
-            if (path.Order == order) Line(cr, Unfolded(path.ImageX, path.ImageY), listener, PathWidth, OrderColour(order));
+            if (path.Order == order)
+                Line(cr, Unfolded(path.ImageX, path.ImageY), listener, PathWidth, OrderColour(order));
     cairo_restore(cr);
     for (const EchoPath& path : echoes.Paths) {
         Xy at = Unfolded(path.ImageX, path.ImageY);
@@ -174,7 +180,8 @@ void DrawLattice(Context cr, const EchoScene& echoes) {
 
 void DrawRoom(Context cr, const EchoScene& echoes) {
     Text(cr, "The room: the same paths, folded at the walls", {RoomLeft, 50.0}, TitleSize, TextColour);
-    Text(cr, "as the 800 \u00D7 600 picture draws them, with their reflection points", {RoomLeft, 76.0}, TextSize, LabelColour);
+    Text(cr, "as the 800 \u00D7 600 picture draws them, with their reflection points", {RoomLeft, 76.0}, TextSize,
+         LabelColour);
     const double width = RoomPixelsX * RoomScale, height = RoomPixelsY * RoomScale;
     Rectangle(cr, {RoomLeft, RoomTop}, width, height);
     Colour(cr, RoomFill);
@@ -192,7 +199,8 @@ void DrawRoom(Context cr, const EchoScene& echoes) {
             cairo_set_line_width(cr, PathWidth);
             Colour(cr, OrderColour(order));
             cairo_stroke(cr);
-            for (const PixelSpot& spot : path.Reflections()) Disc(cr, InRoom(spot), ReflectionRadius, OrderColour(order));
+            for (const PixelSpot& spot : path.Reflections())
+                Disc(cr, InRoom(spot), ReflectionRadius, OrderColour(order));
         }
     for (const EchoPath& path : echoes.Paths)
         if (path.Order == 0) {
@@ -231,9 +239,10 @@ void DrawLegend(Context cr, const EchoScene& echoes) {
     y += LineGap * 0.8;
     Text(cr, "crosses, is the route of the same colour on the right.", {LegendLeft, y}, TextSize, LabelColour);
 
-    std::string where = "Source (" + Fixed(echoes.SourceX * RoomPixelsX, 1) + ", " + Fixed(echoes.SourceY * RoomPixelsY, 1) +
-                        ") px, listener (" + Fixed(echoes.ListenerX * RoomPixelsX, 1) + ", " +
-                        Fixed(echoes.ListenerY * RoomPixelsY, 1) + ") px, frame " + std::to_string(echoes.Frame);
+    std::string where = "Source (" + Fixed(echoes.SourceX * RoomPixelsX, 1) + ", " +
+                        Fixed(echoes.SourceY * RoomPixelsY, 1) + ") px, listener (" +
+                        Fixed(echoes.ListenerX * RoomPixelsX, 1) + ", " + Fixed(echoes.ListenerY * RoomPixelsY, 1) +
+                        ") px, frame " + std::to_string(echoes.Frame);
     Text(cr, where, {LatticeLeft, LatticeTop + LatticeCells * CellHeight + 50.0}, TextSize, LabelColour);
 }
 
@@ -245,8 +254,10 @@ std::string CairoFailure(cairo_status_t status) {
 
 std::string DrawLatticePicture(const EchoScene& echoes, std::vector<std::uint32_t>& pixels) {
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, LatticePictureWidth, LatticePictureHeight), &cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return CairoFailure(cairo_surface_status(surface.get()));
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, LatticePictureWidth, LatticePictureHeight),
+        &cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return CairoFailure(cairo_surface_status(surface.get()));
     std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface.get()), &cairo_destroy);
     Context cr = context.get();
 
@@ -274,7 +285,8 @@ std::string DrawLatticePicture(const EchoScene& echoes, std::vector<std::uint32_
         // RGB24 keeps each pixel in a native 32-bit word, its top byte unused.
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < LatticePictureWidth; ++x)
-            pixels[static_cast<std::size_t>(y) * LatticePictureWidth + static_cast<std::size_t>(x)] = row[x] & 0xFFFFFFu;
+            pixels[static_cast<std::size_t>(y) * LatticePictureWidth + static_cast<std::size_t>(x)] =
+                row[x] & 0xFFFFFFu;
     }
     return "";
 }

@@ -116,8 +116,10 @@ void PendingWrite(PendingFile& file, std::span<const std::uint8_t> bytes) {
     while (file.Fd >= 0 && file.Problem == 0 && done < bytes.size()) {
         ssize_t wrote = write(file.Fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) file.Problem = wrote < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(wrote);
+        if (wrote <= 0)
+            file.Problem = wrote < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(wrote);
     }
 }
 

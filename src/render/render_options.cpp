@@ -41,9 +41,12 @@ std::string ParseFrames(std::string_view text, std::int64_t& frames) {
 }
 
 std::string ParseFormat(std::string_view text, std::optional<TableFormat>& format) {
-    if (text == "text") format = TableFormat::Text;
-    else if (text == "csv") format = TableFormat::Csv;
-    else return Expects(FormatOption, "text or csv", text);
+    if (text == "text")
+        format = TableFormat::Text;
+    else if (text == "csv")
+        format = TableFormat::Csv;
+    else
+        return Expects(FormatOption, "text or csv", text);
     return "";
 }
 

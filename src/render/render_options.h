@@ -28,7 +28,7 @@ struct RenderOptions {
     std::optional<std::string> GifPath;
     bool Dots = false;
     bool Table = false;
-    std::optional<TableFormat> Format;      ///< only with --table; text when not given
+    std::optional<TableFormat> Format;  ///< only with --table; text when not given
     std::optional<std::string> LatticePath;
     std::optional<PixelPoint> Source;    ///< a left-button event before frame 1
     std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2

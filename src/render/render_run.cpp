@@ -27,8 +27,8 @@ struct Capture {
     GifAnimation* Gif = nullptr;      ///< encoded frame by frame into GifFile
     PendingFile* GifFile = nullptr;
     std::string GifError;
-    std::int64_t LastFrame = 0;      ///< the latest frame whose drawing is complete
-    WalkRecorder* Walk = nullptr;    ///< the segments the path walk drew, when asked for
+    std::int64_t LastFrame = 0;    ///< the latest frame whose drawing is complete
+    WalkRecorder* Walk = nullptr;  ///< the segments the path walk drew, when asked for
 };
 
 void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
@@ -106,8 +106,10 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
 
     HeadlessReset();
     for (const ScriptEvent& event : InputEvents(options, script)) {
-        if (event.IsKey) HeadlessScheduleKey(event.Frame, event.Key);
-        else HeadlessScheduleMouse(event.Frame, event.X, event.Y, event.Buttons);
+        if (event.IsKey)
+            HeadlessScheduleKey(event.Frame, event.Key);
+        else
+            HeadlessScheduleMouse(event.Frame, event.X, event.Y, event.Buttons);
     }
     HeadlessEndAfterFrame(options.Frames);
     HeadlessSetFrameHook(&OnFrame, &capture);
@@ -158,13 +160,15 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
-            return Fail(errors, ExitCannotWrite, std::string("cannot write the table to standard output: ") + std::strerror(errno));
+            return Fail(errors, ExitCannotWrite,
+                        std::string("cannot write the table to standard output: ") + std::strerror(errno));
     }
     if (options.Dots) {
         std::string text = DotsText(capture.Last.data(), SurfaceWidth, SurfaceHeight);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
-            return Fail(errors, ExitCannotWrite, std::string("cannot write the dots to standard output: ") + std::strerror(errno));
+            return Fail(errors, ExitCannotWrite,
+                        std::string("cannot write the dots to standard output: ") + std::strerror(errno));
     }
     return ExitSuccess;
 }

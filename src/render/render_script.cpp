@@ -37,8 +37,8 @@ std::string Found(const std::vector<std::string_view>& tokens, std::size_t k) {
 }
 
 // Reads tokens[k] as a field of the line; returns "" or what was expected there.
-std::string Field(const std::vector<std::string_view>& tokens, std::size_t k, std::string_view name,
-                  std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
+std::string Field(const std::vector<std::string_view>& tokens, std::size_t k, std::string_view name, std::uint64_t low,
+                  std::uint64_t high, std::uint64_t& value) {
     if (k < tokens.size() && ParseWholeNumber(tokens[k], low, high, value) == NumberParse::Ok) return "";
     return "expected " + std::string(name) + ", a whole number from " + std::to_string(low) + " to " +
            std::to_string(high) + ", " + Found(tokens, k);
@@ -79,13 +79,13 @@ std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::
     if (tokens.empty()) return "";
     std::uint64_t frame = 0;
     switch (ParseWholeNumber(tokens[0], 1, static_cast<std::uint64_t>(lastFrame), frame)) {
-    case NumberParse::Ok:
-        break;
-    case NumberParse::OutOfRange:
-        return "frame " + Quoted(tokens[0]) + " is out of range: frames count from 1 to the last frame, " +
-               std::to_string(lastFrame);
-    case NumberParse::NotANumber:
-        return "expected 'F mouse X Y B' or 'F key K' with a frame number F, found " + Quoted(tokens[0]);
+        case NumberParse::Ok:
+            break;
+        case NumberParse::OutOfRange:
+            return "frame " + Quoted(tokens[0]) + " is out of range: frames count from 1 to the last frame, " +
+                   std::to_string(lastFrame);
+        case NumberParse::NotANumber:
+            return "expected 'F mouse X Y B' or 'F key K' with a frame number F, found " + Quoted(tokens[0]);
     }
     std::string error;
     ScriptEvent event{static_cast<std::int64_t>(frame), false, 0, 0, 0, 0};
@@ -149,7 +149,8 @@ std::string ReadScriptFile(const std::string& path, std::int64_t lastFrame, std:
         std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
         if (got == 0) {
             // A directory opens fine on Linux and fails only here, with EISDIR.
-            if (std::ferror(file.get())) return "cannot read the script " + QuotedPath(path) + ": " + std::strerror(errno);
+            if (std::ferror(file.get()))
+                return "cannot read the script " + QuotedPath(path) + ": " + std::strerror(errno);
             break;
         }
         ScriptFeed(parser, std::string_view(chunk.data(), got));

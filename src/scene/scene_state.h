@@ -48,17 +48,17 @@ inline constexpr std::int32_t ListenerButtons = 2;
 /// Everything the program knows, in one record that lives for the whole run.
 /// Positions are room units: the room is the unit square, x to the right, y downward.
 struct SceneState {
-    std::int32_t ShownPage;     ///< page the loop last showed, 0 or 1
-    std::int32_t MouseX;        ///< pointer column sampled this frame, 0..65535
-    std::int32_t MouseY;        ///< pointer row sampled this frame, 0..65535
-    std::int32_t MouseButtons;  ///< button code sampled this frame, 0..65535
-    std::int32_t ImageCount;    ///< filled entries of the image table
-    std::int32_t DotSpacing;    ///< DotSpacingValue, assigned every frame before use
-    std::int32_t LoopI;         ///< lattice column in the enumeration; first index of the sort
-    std::int32_t LoopJ;         ///< lattice row in the enumeration; second index of the sort
-    std::int32_t WeightTemp;    ///< weight computed last; the value being exchanged in the sort
-    std::int32_t ImageIndex;    ///< table entry whose path is being drawn
-    std::int32_t CrossingsLeft; ///< wall crossings still to walk on the current path
+    std::int32_t ShownPage;      ///< page the loop last showed, 0 or 1
+    std::int32_t MouseX;         ///< pointer column sampled this frame, 0..65535
+    std::int32_t MouseY;         ///< pointer row sampled this frame, 0..65535
+    std::int32_t MouseButtons;   ///< button code sampled this frame, 0..65535
+    std::int32_t ImageCount;     ///< filled entries of the image table
+    std::int32_t DotSpacing;     ///< DotSpacingValue, assigned every frame before use
+    std::int32_t LoopI;          ///< lattice column in the enumeration; first index of the sort
+    std::int32_t LoopJ;          ///< lattice row in the enumeration; second index of the sort
+    std::int32_t WeightTemp;     ///< weight computed last; the value being exchanged in the sort
+    std::int32_t ImageIndex;     ///< table entry whose path is being drawn
+    std::int32_t CrossingsLeft;  ///< wall crossings still to walk on the current path
     std::int16_t DriverCode;
     std::int16_t ModeCode;
     std::int32_t ImageI[ImageTableSize];  ///< lattice column of each image
@@ -66,21 +66,21 @@ struct SceneState {
     std::int32_t Weight[ImageTableSize];  ///< 256 / distance to the listener, rounded; the sort key
     double SourceX, SourceY;
     double ListenerX, ListenerY;
-    double DotOffset;  ///< pixels from the start of the current segment to the next dot
-    double Phase;      ///< pixels from the source to the first dot of every path, 0 to 8
-    double ImagePointX, ImagePointY;  ///< the image computed last, unfolded plane
-    double FoldedStartX, FoldedStartY; ///< that image folded back into the room
-    double PrevX, PrevY;               ///< pixel point where the current segment starts
-    double GridX, GridY;               ///< next vertical and horizontal lattice lines to cross
-    double StepX, StepY;               ///< -1, 0 or +1: how the grid lines advance
-    double SlopeDyDx, SlopeDxDy;       ///< slopes of the unfolded path, SteepSlope when parallel to an axis
-    double VertX, VertY;               ///< where the path meets the vertical line GridX
-    double HorzX, HorzY;               ///< where the path meets the horizontal line GridY
-    double CrossX, CrossY;             ///< the nearer of the two, then folded and scaled to pixels
-    double Distance;                   ///< image to listener (room units), or segment length (pixels)
-    double ReciprocalLength;           ///< 1 / segment length, only when the length is not 0
-    double UnitX, UnitY;               ///< direction of the current segment
-    std::uint8_t LastKey;              ///< key read this frame, 0 if none
+    double DotOffset;                   ///< pixels from the start of the current segment to the next dot
+    double Phase;                       ///< pixels from the source to the first dot of every path, 0 to 8
+    double ImagePointX, ImagePointY;    ///< the image computed last, unfolded plane
+    double FoldedStartX, FoldedStartY;  ///< that image folded back into the room
+    double PrevX, PrevY;                ///< pixel point where the current segment starts
+    double GridX, GridY;                ///< next vertical and horizontal lattice lines to cross
+    double StepX, StepY;                ///< -1, 0 or +1: how the grid lines advance
+    double SlopeDyDx, SlopeDxDy;        ///< slopes of the unfolded path, SteepSlope when parallel to an axis
+    double VertX, VertY;                ///< where the path meets the vertical line GridX
+    double HorzX, HorzY;                ///< where the path meets the horizontal line GridY
+    double CrossX, CrossY;              ///< the nearer of the two, then folded and scaled to pixels
+    double Distance;                    ///< image to listener (room units), or segment length (pixels)
+    double ReciprocalLength;            ///< 1 / segment length, only when the length is not 0
+    double UnitX, UnitY;                ///< direction of the current segment
+    std::uint8_t LastKey;               ///< key read this frame, 0 if none
 };
 
 /// The scene: zero at program start, never allocated, copied or freed.

@@ -37,8 +37,9 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     NoteAllocation(size);
     if (size == 0) size = 1;
     // aligned_alloc wants a size that is a whole number of alignments.
-    void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size)
-                                                     : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    void* p = alignment <= alignof(std::max_align_t)
+                  ? std::malloc(size)
+                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
@@ -50,19 +51,39 @@ void* Allocate(std::size_t size, std::size_t alignment) {
 // by a delete that does not match its allocator.
 void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
 void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return Allocate(size, alignof(std::max_align_t)); } catch (const std::bad_alloc&) { return nullptr; }
+    try {
+        return Allocate(size, alignof(std::max_align_t));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return Allocate(size, alignof(std::max_align_t)); } catch (const std::bad_alloc&) { return nullptr; }
+    try {
+        return Allocate(size, alignof(std::max_align_t));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try { return Allocate(size, static_cast<std::size_t>(alignment)); } catch (const std::bad_alloc&) { return nullptr; }
+    try {
+        return Allocate(size, static_cast<std::size_t>(alignment));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try { return Allocate(size, static_cast<std::size_t>(alignment)); } catch (const std::bad_alloc&) { return nullptr; }
+    try {
+        return Allocate(size, static_cast<std::size_t>(alignment));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -103,7 +124,7 @@ void ScheduleBusyInput() {
     HeadlessScheduleMouse(3000, 799, 599, SourceButton);
     HeadlessScheduleMouse(3001, 0, 0, ListenerButtons);
     HeadlessScheduleMouse(4000, 1500, 900, ListenerButtons);  // a listener off the surface
-    HeadlessScheduleMouse(4001, 0, 300, SourceButton);         // column 0: back to the defaults
+    HeadlessScheduleMouse(4001, 0, 300, SourceButton);        // column 0: back to the defaults
     for (std::int64_t frame = 10; frame < FramesRun; frame += 211) HeadlessScheduleKey(frame, 'a');
     for (std::int64_t frame = 50; frame < FramesRun; frame += 503) {
         HeadlessScheduleKey(frame, 0);

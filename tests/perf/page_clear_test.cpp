@@ -19,7 +19,8 @@ std::int64_t LitPixels(int page) {
 void PlotDots(int count, bool samePixel) {
     for (int k = 0; k < count; ++k) {
         const int index = samePixel ? 1234 : k * 7 % (SurfaceWidth * SurfaceHeight);
-        PagesPlot(static_cast<std::int16_t>(index % SurfaceWidth), static_cast<std::int16_t>(index / SurfaceWidth), 0xA8A8A8);
+        PagesPlot(static_cast<std::int16_t>(index % SurfaceWidth), static_cast<std::int16_t>(index / SurfaceWidth),
+                  0xA8A8A8);
     }
 }
 
@@ -44,7 +45,8 @@ TEST_P(PageClear, LeavesTheDrawnPageBlackAndTheOtherPageAsItWas) {
         PagesSelectDraw(0);
         PlotDots(c.Dots, c.SamePixel);
         PagesClearDraw();
-        EXPECT_EQ(LitPixels(0), 0) << c.Name << ", round " << round << ": " << c.Dots << " dots plotted, lit pixels left after the clear";
+        EXPECT_EQ(LitPixels(0), 0) << c.Name << ", round " << round << ": " << c.Dots
+                                   << " dots plotted, lit pixels left after the clear";
     }
     EXPECT_EQ(LitPixels(1), litOnOther) << c.Name << ": lit pixels of the page not drawn to";
 }
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ClearCase{"all on one pixel, beyond the list", PlottedListCapacity + 10, true}),
     [](const testing::TestParamInfo<ClearCase>& param) {
         std::string name = param.param.Name;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
 
@@ -87,9 +90,9 @@ TEST(PagePlot, LandsOnItsPixelOrIsDropped) {
         std::int16_t X, Y;
         bool OnSurface;
     };
-    const Case cases[] = {{0, 0, true},       {799, 0, true},     {0, 599, true},    {799, 599, true},
-                          {800, 0, false},    {800, 598, false},  {0, 600, false},   {799, 600, false},
-                          {-1, 0, false},     {0, -1, false},     {-32768, 5, false}, {32767, 32767, false}};
+    const Case cases[] = {{0, 0, true},    {799, 0, true},    {0, 599, true},     {799, 599, true},
+                          {800, 0, false}, {800, 598, false}, {0, 600, false},    {799, 600, false},
+                          {-1, 0, false},  {0, -1, false},    {-32768, 5, false}, {32767, 32767, false}};
     for (const Case& c : cases) {
         ResetPages();
         PagesSelectDraw(1);

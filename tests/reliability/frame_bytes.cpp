@@ -49,36 +49,36 @@ std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
     while (at < size && frame <= FrameBytesMaxFrames) {
         const int op = data[at++] % 8;
         switch (op) {
-        case 0:
-            ++frame;
-            break;
-        case 1:
-        case 2: {
-            if (!has(6)) return frame;
-            const std::uint16_t mask = op == 1 ? 0xFFFF : NearSurfaceMask;
-            HeadlessScheduleMouse(frame, Word(data + at) & mask, Word(data + at + 2) & mask, Word(data + at + 4));
-            at += 6;
-            break;
-        }
-        case 3:
-            if (!has(1)) return frame;
-            HeadlessScheduleKey(frame, data[at++]);
-            break;
-        case 4:
-        case 5:
-            if (op == 4 && !has(1)) return frame;
-            HeadlessScheduleKey(frame, 0);
-            HeadlessScheduleKey(frame, op == 4 ? data[at++] : CloseRequestCode);
-            break;
-        case 6:
-            if (!has(2)) return frame;
-            for (int k = 0; k < data[at] * FloodRepeat; ++k) HeadlessScheduleKey(frame, data[at + 1]);
-            at += 2;
-            break;
-        default:
-            if (!has(1)) return frame;
-            frame += data[at++];
-            break;
+            case 0:
+                ++frame;
+                break;
+            case 1:
+            case 2: {
+                if (!has(6)) return frame;
+                const std::uint16_t mask = op == 1 ? 0xFFFF : NearSurfaceMask;
+                HeadlessScheduleMouse(frame, Word(data + at) & mask, Word(data + at + 2) & mask, Word(data + at + 4));
+                at += 6;
+                break;
+            }
+            case 3:
+                if (!has(1)) return frame;
+                HeadlessScheduleKey(frame, data[at++]);
+                break;
+            case 4:
+            case 5:
+                if (op == 4 && !has(1)) return frame;
+                HeadlessScheduleKey(frame, 0);
+                HeadlessScheduleKey(frame, op == 4 ? data[at++] : CloseRequestCode);
+                break;
+            case 6:
+                if (!has(2)) return frame;
+                for (int k = 0; k < data[at] * FloodRepeat; ++k) HeadlessScheduleKey(frame, data[at + 1]);
+                at += 2;
+                break;
+            default:
+                if (!has(1)) return frame;
+                frame += data[at++];
+                break;
         }
     }
     return std::min(frame, FrameBytesMaxFrames);

@@ -63,7 +63,8 @@ TEST(MouseExtremes, SixteenBitPositionsNeitherTrapNorHang) {
                 NextFrame(script);
                 Mouse(script, lx, static_cast<std::uint16_t>(65535 - sy), 2);
             }
-            EXPECT_EQ(RunFrameBytes(script.data(), script.size()), "") << "source at pixel (" << sx << ", " << sy << ")";
+            EXPECT_EQ(RunFrameBytes(script.data(), script.size()), "")
+                << "source at pixel (" << sx << ", " << sy << ")";
         }
     }
 }
@@ -115,9 +116,15 @@ std::vector<Key> RandomKeys(std::mt19937& random, int count) {
     std::vector<Key> keys;
     for (int k = 0; k < count; ++k) {
         switch (random() % 3) {
-        case 0: keys.push_back({false, static_cast<std::uint8_t>('a' + random() % 26)}); break;
-        case 1: keys.push_back({true, static_cast<std::uint8_t>(59 + random() % 30)}); break;
-        default: keys.push_back({true, 107}); break;
+            case 0:
+                keys.push_back({false, static_cast<std::uint8_t>('a' + random() % 26)});
+                break;
+            case 1:
+                keys.push_back({true, static_cast<std::uint8_t>(59 + random() % 30)});
+                break;
+            default:
+                keys.push_back({true, 107});
+                break;
         }
     }
     return keys;
@@ -163,7 +170,8 @@ TEST(KeyFlood, EscAmongTheNewestKeysEndsTheLoop) {
         if (c.EscKept) {
             ASSERT_EQ(read.size(), keysBeforeEsc + 1) << c.Name << ": frames from the flood to Esc";
         } else {
-            EXPECT_EQ(read.size(), static_cast<std::size_t>(limit - 1)) << c.Name << ": only the frame limit ends the run";
+            EXPECT_EQ(read.size(), static_cast<std::size_t>(limit - 1))
+                << c.Name << ": only the frame limit ends the run";
         }
         EXPECT_EQ(read.back(), ExitKey) << c.Name;
     }

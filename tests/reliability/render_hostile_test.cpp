@@ -33,8 +33,10 @@ TEST(RenderHostile, HugeScriptsEndWithOneLineOrRun) {
     std::string tooMany, comments, manyEvents;
     for (int k = 0; k < 1000001; ++k) tooMany += "3 key 65\n";
     // 64 MiB of comment lines: read in constant memory per line, and a correct run.
-    for (int k = 0; k < (1 << 20); ++k) comments += "# a comment of sixty-four bytes, padded out to that length......\n";
-    for (int k = 0; k < 200000; ++k) manyEvents += std::to_string(1 + k % 3) + " mouse " + std::to_string(k % 800) + " 300 1\n";
+    for (int k = 0; k < (1 << 20); ++k)
+        comments += "# a comment of sixty-four bytes, padded out to that length......\n";
+    for (int k = 0; k < 200000; ++k)
+        manyEvents += std::to_string(1 + k % 3) + " mouse " + std::to_string(k % 800) + " 300 1\n";
     const Case cases[] = {
         {"a million and one events", tooMany, 2, "more than 1000000 events"},
         {"64 MiB of comments", comments, 0, ""},
@@ -42,7 +44,8 @@ TEST(RenderHostile, HugeScriptsEndWithOneLineOrRun) {
     };
     for (const Case& c : cases) {
         WriteBytes(folder / "script.txt", c.Script);
-        ToolRun run = RunRenderTool({"--frames", "3", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
+        ToolRun run =
+            RunRenderTool({"--frames", "3", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
         ExpectCleanOutcome(run, c.Name);
         EXPECT_EQ(run.Exit, c.Exit) << c.Name << ": " << run.Err.substr(0, 300);
         EXPECT_NE(run.Err.find(c.Expected), std::string::npos) << c.Name << ": " << run.Err.substr(0, 300);
@@ -51,9 +54,26 @@ TEST(RenderHostile, HugeScriptsEndWithOneLineOrRun) {
 
 // A valid line with one of its fields, or its spacing, replaced by something hostile.
 std::string MangledLine(std::mt19937& random) {
-    const char* const hostile[] = {"0", "-1", "4", "65535", "65536", "255", "256", "9223372036854775807",
-                                   "9223372036854775808", "18446744073709551616", "1e3", "0x10", "+5", "",
-                                   "99999999999999999999999999999999", "\t", "\xff\xfe", "1 2", "mouse", "key"};
+    const char* const hostile[] = {"0",
+                                   "-1",
+                                   "4",
+                                   "65535",
+                                   "65536",
+                                   "255",
+                                   "256",
+                                   "9223372036854775807",
+                                   "9223372036854775808",
+                                   "18446744073709551616",
+                                   "1e3",
+                                   "0x10",
+                                   "+5",
+                                   "",
+                                   "99999999999999999999999999999999",
+                                   "\t",
+                                   "\xff\xfe",
+                                   "1 2",
+                                   "mouse",
+                                   "key"};
     std::string fields[5] = {std::to_string(1 + random() % 4), random() % 2 ? "mouse" : "key",
                              std::to_string(random() % 65536), std::to_string(random() % 65536),
                              std::to_string(random() % 32)};
@@ -75,7 +95,8 @@ TEST(RenderHostile, MangledScriptsNeverKillTheProgram) {
         const std::string bad = MangledLine(random);
         script += bad + "\n3 key 0\n3 key 107\n";
         WriteBytes(folder / "script.txt", script);
-        ToolRun run = RunRenderTool({"--frames", "4", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
+        ToolRun run =
+            RunRenderTool({"--frames", "4", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
         std::string name = "trial " + std::to_string(trial) + ", line 3 \"" + bad + "\"";
         ExpectCleanOutcome(run, name);
         if (run.Exit == 2) {

@@ -47,21 +47,21 @@ void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
     }
     if (below(16) == 0) {
         switch (below(3)) {
-        case 0: {
-            // Any character but Esc, which would end the run.
-            std::uint8_t key = static_cast<std::uint8_t>(1 + below(255));
-            if (key == ExitKey) ++key;
-            HeadlessScheduleKey(frame, key);
-            break;
-        }
-        case 1:
-            HeadlessScheduleKey(frame, 0);
-            HeadlessScheduleKey(frame, static_cast<std::uint8_t>(59 + below(30)));  // function and arrow keys
-            break;
-        default:
-            HeadlessScheduleKey(frame, 0);
-            HeadlessScheduleKey(frame, 107);  // the close box
-            break;
+            case 0: {
+                // Any character but Esc, which would end the run.
+                std::uint8_t key = static_cast<std::uint8_t>(1 + below(255));
+                if (key == ExitKey) ++key;
+                HeadlessScheduleKey(frame, key);
+                break;
+            }
+            case 1:
+                HeadlessScheduleKey(frame, 0);
+                HeadlessScheduleKey(frame, static_cast<std::uint8_t>(59 + below(30)));  // function and arrow keys
+                break;
+            default:
+                HeadlessScheduleKey(frame, 0);
+                HeadlessScheduleKey(frame, 107);  // the close box
+                break;
         }
     }
 }
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(HeadlessFrame()), seed, code, static_cast<long long>(HeadlessPlotCount()),
                 static_cast<long long>(HeadlessTakeKeyCount()));
     std::printf("soak: VmRSS %ld KiB at frame %lld, %ld KiB at frame %lld, growth %ld KiB\n", SettledKiB,
-                static_cast<long long>(SettledFrame), endKiB, static_cast<long long>(HeadlessFrame()), endKiB - SettledKiB);
+                static_cast<long long>(SettledFrame), endKiB, static_cast<long long>(HeadlessFrame()),
+                endKiB - SettledKiB);
     if (code != 0 || HeadlessFrame() != frames) {
         std::fprintf(stderr, "soak: the loop ended after frame %lld with %d, expected frame %lld with 0\n",
                      static_cast<long long>(HeadlessFrame()), code, static_cast<long long>(frames));

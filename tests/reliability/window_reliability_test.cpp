@@ -98,8 +98,9 @@ protected:
         ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
         PictureMatch match = MatchPicture(capture, pictures);
         EXPECT_GE(match.Equal, 0) << context << ": the window equals none of the headless pictures of "
-                                  << DescribePositions(source, listener) << "; the nearest differs in " << match.Differing
-                                  << " pixels, first at (" << match.FirstX << ", " << match.FirstY << ")";
+                                  << DescribePositions(source, listener) << "; the nearest differs in "
+                                  << match.Differing << " pixels, first at (" << match.FirstX << ", " << match.FirstY
+                                  << ")";
     }
 
     void ExpectRunning(const std::string& context) {
@@ -144,8 +145,8 @@ TEST_F(WindowAbuse, KeyAndCloseFloodsLeaveItResponsiveAndEscStillEndsIt) {
     ASSERT_NO_FATAL_FAILURE(ExpectRunning("after 2000 keys and 1000 close requests"));
     ASSERT_NO_FATAL_FAILURE(PlaceAndExpect({true, 200, 150}, {true, 600, 450}, "clicks right after the flood"));
     const long long escMs = EscEnds("Esc after the flood");
-    std::cout << "flood of 2000 keys and 1000 close requests sent in " << floodMs << " ms; Esc ended varnotel "
-              << escMs << " ms after it was sent\n";
+    std::cout << "flood of 2000 keys and 1000 close requests sent in " << floodMs << " ms; Esc ended varnotel " << escMs
+              << " ms after it was sent\n";
 }
 
 TEST_F(WindowAbuse, MinimiseAndRestoreTwentyTimesUnderAWindowManager) {

@@ -48,8 +48,10 @@ WalkedFrame WalkInProcess(std::int64_t frames, const std::string& script) {
     EXPECT_EQ(error, "") << script;
     HeadlessReset();
     for (const ScriptEvent& e : events) {
-        if (e.IsKey) HeadlessScheduleKey(e.Frame, e.Key);
-        else HeadlessScheduleMouse(e.Frame, e.X, e.Y, e.Buttons);
+        if (e.IsKey)
+            HeadlessScheduleKey(e.Frame, e.Key);
+        else
+            HeadlessScheduleMouse(e.Frame, e.X, e.Y, e.Buttons);
     }
     HeadlessEndAfterFrame(frames);
     StartPlatform();
@@ -131,8 +133,8 @@ TextRow ParseTextRow(const std::string& line) {
     return row;
 }
 
-std::string RunTable(const ScratchFolder& folder, std::int64_t frames, const std::string& script, const std::string& format,
-                     std::vector<std::string> extra = {}) {
+std::string RunTable(const ScratchFolder& folder, std::int64_t frames, const std::string& script,
+                     const std::string& format, std::vector<std::string> extra = {}) {
     WriteBytes(folder / "script.txt", script);
     std::vector<std::string> args{"--frames", std::to_string(frames), "--script", folder / "script.txt", "--table"};
     if (!format.empty()) args.insert(args.end(), {"--format", format});
@@ -175,7 +177,8 @@ TEST(RenderTable, CsvRowsAreTheRankedPathsAsTheWalkDrawsThem) {
         std::size_t mostReflections = 0;
         for (int k = 0; k < ImageTableSize; ++k) {
             std::vector<std::string> f = Split(lines[static_cast<std::size_t>(k) + 1], ',');
-            ASSERT_EQ(f.size(), header.size()) << s.Name << ", row " << k + 1 << ": " << lines[static_cast<std::size_t>(k) + 1];
+            ASSERT_EQ(f.size(), header.size())
+                << s.Name << ", row " << k + 1 << ": " << lines[static_cast<std::size_t>(k) + 1];
             const std::int32_t i = walked.I[k], j = walked.J[k];
             const std::string where = std::string(s.Name) + ", rank " + std::to_string(k + 1) + ", image (" +
                                       std::to_string(i) + ", " + std::to_string(j) + ")";
@@ -226,7 +229,8 @@ TEST(RenderTable, TextHoldsTheCsvNumbersInAlignedColumns) {
         std::vector<std::string> csv = Lines(RunTable(folder, s.Frames, s.Script, "csv"));
         ASSERT_EQ(text.size(), 26u) << s.Name;
         ASSERT_EQ(csv.size(), 26u) << s.Name;
-        EXPECT_EQ(Lines(RunTable(folder, s.Frames, s.Script, "text")), text) << s.Name << ": --format text is the default";
+        EXPECT_EQ(Lines(RunTable(folder, s.Frames, s.Script, "text")), text)
+            << s.Name << ": --format text is the default";
         EXPECT_TRUE(text[0].starts_with("rank")) << s.Name << ": " << text[0];
         const TextRow first = ParseTextRow(text[1]);
         for (std::size_t k = 1; k < text.size(); ++k) {
@@ -250,8 +254,10 @@ TEST(RenderTable, TextHoldsTheCsvNumbersInAlignedColumns) {
             ASSERT_EQ(row.Points.size(), static_cast<std::size_t>(std::stoi(f[10]))) << where;
             for (std::size_t r = 0; r < row.Points.size(); ++r) {
                 double x = Number(row.Points[r].first), y = Number(row.Points[r].second);
-                EXPECT_NEAR(x, Number(f[11 + 2 * r]), PrintedTolerance(row.Points[r].first, x)) << where << ": point " << r + 1;
-                EXPECT_NEAR(y, Number(f[12 + 2 * r]), PrintedTolerance(row.Points[r].second, y)) << where << ": point " << r + 1;
+                EXPECT_NEAR(x, Number(f[11 + 2 * r]), PrintedTolerance(row.Points[r].first, x))
+                    << where << ": point " << r + 1;
+                EXPECT_NEAR(y, Number(f[12 + 2 * r]), PrintedTolerance(row.Points[r].second, y))
+                    << where << ": point " << r + 1;
             }
         }
     }
@@ -261,18 +267,19 @@ TEST(RenderTable, DefaultRankingAndTheDirectPath) {
     struct Row {
         int I, J, Weight;
     };
-    const Row expected[] = {{0, 0, 543},  {-1, 0, 243}, {0, -1, 243},  {1, 0, 243},  {0, 1, 243},  {-1, -1, 181},
-                            {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},  {0, 2, 151},  {2, 1, 132},
-                            {-1, 2, 132}, {2, -1, 132}, {1, 2, 132},   {-2, 0, 109}, {0, -2, 109}, {-2, 1, 101},
-                            {-1, -2, 101}, {1, -2, 101}, {-2, -1, 101}, {3, 0, 85},  {-3, 0, 85},  {0, -3, 85},
-                            {0, 3, 85}};
+    const Row expected[] = {{0, 0, 543},   {-1, 0, 243}, {0, -1, 243}, {1, 0, 243},   {0, 1, 243},
+                            {-1, -1, 181}, {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},
+                            {0, 2, 151},   {2, 1, 132},  {-1, 2, 132}, {2, -1, 132},  {1, 2, 132},
+                            {-2, 0, 109},  {0, -2, 109}, {-2, 1, 101}, {-1, -2, 101}, {1, -2, 101},
+                            {-2, -1, 101}, {3, 0, 85},   {-3, 0, 85},  {0, -3, 85},   {0, 3, 85}};
     ScratchFolder folder;
     std::vector<std::string> csv = Lines(RunTable(folder, 11, "", "csv"));
     ASSERT_EQ(csv.size(), 26u);
     for (std::size_t k = 0; k < 25; ++k) {
         std::vector<std::string> f = Split(csv[k + 1], ',');
         const Row& e = expected[k];
-        EXPECT_EQ(f[1] + "," + f[2] + "," + f[4], std::to_string(e.I) + "," + std::to_string(e.J) + "," + std::to_string(e.Weight))
+        EXPECT_EQ(f[1] + "," + f[2] + "," + f[4],
+                  std::to_string(e.I) + "," + std::to_string(e.J) + "," + std::to_string(e.Weight))
             << "rank " << k + 1 << ": " << csv[k + 1];
     }
     // The direct path: one segment of about 332.87 pixels, no reflection; the corner path (-1, -1)
@@ -292,7 +299,8 @@ TEST(RenderTable, GoesWithThePicturesWhichStayTheSame) {
     const std::string script = "1 mouse 120 480 1\n2 mouse 610 90 2\n";
     std::string alone = RunTable(folder, 5, script, "csv");
     std::string withPictures =
-        RunTable(folder, 5, script, "csv", {"--png", folder / "a.png", "--gif", folder / "a.gif", "--lattice", folder / "a-lattice.png"});
+        RunTable(folder, 5, script, "csv",
+                 {"--png", folder / "a.png", "--gif", folder / "a.gif", "--lattice", folder / "a-lattice.png"});
     EXPECT_EQ(withPictures, alone) << "the table changes when pictures are written too";
     WriteBytes(folder / "script.txt", script);
     std::vector<std::string> plain{"--frames", "5", "--script", folder / "script.txt", "--png", folder / "b.png"};
@@ -314,7 +322,8 @@ bool BlockIs(const Picture& picture, std::pair<int, int> at, std::uint32_t colou
     seen.clear();
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-            std::uint32_t got = picture.Pixels[static_cast<std::size_t>((at.second + dy) * picture.Width + at.first + dx)];
+            std::uint32_t got =
+                picture.Pixels[static_cast<std::size_t>((at.second + dy) * picture.Width + at.first + dx)];
             char hex[16];
             std::snprintf(hex, sizeof hex, " %06X", got);
             seen += hex;
@@ -328,8 +337,8 @@ TEST(RenderLattice, MarksTheTwentyFiveImagesWhereTheArithmeticPutsThem) {
     const Scenario* cases[] = {&Scenarios[0], &Scenarios[1]};
     for (const Scenario* s : cases) {
         WriteBytes(folder / "script.txt", s->Script);
-        std::vector<std::string> args{"--frames", std::to_string(s->Frames), "--script", folder / "script.txt", "--lattice",
-                                      folder / "lattice.png"};
+        std::vector<std::string> args{"--frames",  std::to_string(s->Frames), "--script", folder / "script.txt",
+                                      "--lattice", folder / "lattice.png"};
         ToolRun run = RunRenderTool(args);
         ASSERT_EQ(run.Exit, 0) << ShowArgs(args) << ": " << run.Err;
         EXPECT_EQ(run.Out + run.Err, "") << ShowArgs(args);
@@ -363,17 +372,19 @@ TEST(RenderLattice, MarksTheTwentyFiveImagesWhereTheArithmeticPutsThem) {
         for (int j = -LatticeReach; j <= LatticeReach; ++j)
             for (int i = -LatticeReach; i <= LatticeReach; ++i) {
                 std::vector<std::pair<double, double>> empty;
-                if (std::abs(i) + std::abs(j) > 3) empty.push_back({ImageCoordinate(i, walked.SourceX), ImageCoordinate(j, walked.SourceY)});
-                else if (i % 2 != 0 || j % 2 != 0) empty.push_back({i + walked.SourceX, j + walked.SourceY});
+                if (std::abs(i) + std::abs(j) > 3)
+                    empty.push_back({ImageCoordinate(i, walked.SourceX), ImageCoordinate(j, walked.SourceY)});
+                else if (i % 2 != 0 || j % 2 != 0)
+                    empty.push_back({i + walked.SourceX, j + walked.SourceY});
                 for (auto [x, y] : empty) {
                     std::pair<int, int> at = LatticePixel(x, y);
                     if (!farFromMarkers(at)) continue;
                     ++checked;
                     for (std::uint32_t colour : OrderColours) {
                         std::string seen;
-                        EXPECT_FALSE(BlockIs(picture, at, colour, seen)) << s->Name << ": a marker at (" << x << ", " << y
-                                                                          << ") room units, where cell (" << i << ", " << j
-                                                                          << ") has no image";
+                        EXPECT_FALSE(BlockIs(picture, at, colour, seen))
+                            << s->Name << ": a marker at (" << x << ", " << y << ") room units, where cell (" << i
+                            << ", " << j << ") has no image";
                     }
                 }
             }

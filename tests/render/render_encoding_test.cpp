@@ -23,9 +23,12 @@ TEST(EncodePng, DecodesToThePixelsWithFewOrManyColours) {
     };
     const Case cases[] = {
         {"all black", Paint(5, 3, [](int, int) { return 0u; })},
-        {"three colours, palette of 2 bits", Paint(7, 4, [](int x, int y) { return std::uint32_t((x + y) % 3) * 0x405060u; })},
-        {"256 colours, the largest palette", Paint(16, 16, [](int x, int y) { return std::uint32_t(y * 16 + x) * 0x010101u; })},
-        {"300 colours, past any palette", Paint(300, 2, [](int x, int y) { return std::uint32_t(x) << 8 | std::uint32_t(y); })},
+        {"three colours, palette of 2 bits",
+         Paint(7, 4, [](int x, int y) { return std::uint32_t((x + y) % 3) * 0x405060u; })},
+        {"256 colours, the largest palette",
+         Paint(16, 16, [](int x, int y) { return std::uint32_t(y * 16 + x) * 0x010101u; })},
+        {"300 colours, past any palette",
+         Paint(300, 2, [](int x, int y) { return std::uint32_t(x) << 8 | std::uint32_t(y); })},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
@@ -38,8 +41,8 @@ TEST(EncodePng, DecodesToThePixelsWithFewOrManyColours) {
         ASSERT_EQ(decoded.Width, c.Given.Width) << c.Name;
         ASSERT_EQ(decoded.Height, c.Given.Height) << c.Name;
         for (std::size_t k = 0; k < decoded.Pixels.size(); ++k)
-            ASSERT_EQ(decoded.Pixels[k], c.Given.Pixels[k]) << c.Name << ": pixel (" << k % c.Given.Width << ", "
-                                                            << k / c.Given.Width << ")";
+            ASSERT_EQ(decoded.Pixels[k], c.Given.Pixels[k])
+                << c.Name << ": pixel (" << k % c.Given.Width << ", " << k / c.Given.Width << ")";
     }
 }
 

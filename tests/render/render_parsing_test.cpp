@@ -55,7 +55,9 @@ TEST(Quoted, KeepsOneShortPrintableLine) {
 
 // --- command line --------------------------------------------------------------------------------
 
-std::string Parse(std::vector<std::string_view> args, RenderOptions& options) { return ParseRenderOptions(args, options); }
+std::string Parse(std::vector<std::string_view> args, RenderOptions& options) {
+    return ParseRenderOptions(args, options);
+}
 
 TEST(RenderOptions, DefaultsAndEveryOption) {
     RenderOptions plain;
@@ -65,8 +67,8 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
     EXPECT_FALSE(plain.ScriptPath || plain.PngPath || plain.GifPath || plain.Source || plain.Listener);
 
     RenderOptions all;
-    ASSERT_EQ(Parse({"--frames", "100000", "--script", "s.txt", "--png", "a.png", "--gif", "b.gif", "--dots", "--source",
-                     "0,65535", "--listener", "799,599"},
+    ASSERT_EQ(Parse({"--frames", "100000", "--script", "s.txt", "--png", "a.png", "--gif", "b.gif", "--dots",
+                     "--source", "0,65535", "--listener", "799,599"},
                     all),
               "");
     EXPECT_EQ(all.Frames, 100000);
@@ -113,7 +115,8 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         {{"--png", ""}, "--png expects a file name, found \"\""},
         {{"--gif", "--dots"}, "--gif expects a file name, found \"--dots\""},
         {{"--dots", "--script", ""}, "--script expects a file name"},
-        {{"--dots", "--source", "1,2,3"}, "--source expects X,Y with X and Y whole numbers from 0 to 65535, found \"1,2,3\""},
+        {{"--dots", "--source", "1,2,3"},
+         "--source expects X,Y with X and Y whole numbers from 0 to 65535, found \"1,2,3\""},
         {{"--dots", "--source", "12"}, "found \"12\""},
         {{"--dots", "--source", ",5"}, "found \",5\""},
         {{"--dots", "--source", "5,"}, "found \"5,\""},
@@ -134,8 +137,8 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         std::string error = Parse(c.Args, options);
         std::string shown;
         for (std::string_view arg : c.Args) shown += " '" + std::string(arg) + "'";
-        EXPECT_NE(error.find(c.Expected), std::string::npos) << "args" << shown << "\n expected: " << c.Expected
-                                                             << "\n   actual: " << error;
+        EXPECT_NE(error.find(c.Expected), std::string::npos)
+            << "args" << shown << "\n expected: " << c.Expected << "\n   actual: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "args" << shown << ": " << error;
     }
 }
@@ -189,9 +192,12 @@ TEST(RenderScript, RefusesBadLinesNamingTheLineAndWhatWasExpected) {
     const std::string garbage("\x01\x02\xff\x00\x7f", 5);
     const Case cases[] = {
         {"0 key 1", "line 1: frame \"0\" is out of range: frames count from 1 to the last frame, 11"},
-        {"1 key 1\n\n# late\n12 key 1\n", "line 4: frame \"12\" is out of range: frames count from 1 to the last frame, 11"},
-        {"9223372036854775808 key 1", "line 1: frame \"9223372036854775808\" is out of range: frames count from 1 to the last frame, 11"},
-        {"99999999999999999999999 mouse 1 1 1", "line 1: frame \"99999999999999999999999\" is out of range: frames count from 1 to the last frame, 11"},
+        {"1 key 1\n\n# late\n12 key 1\n",
+         "line 4: frame \"12\" is out of range: frames count from 1 to the last frame, 11"},
+        {"9223372036854775808 key 1",
+         "line 1: frame \"9223372036854775808\" is out of range: frames count from 1 to the last frame, 11"},
+        {"99999999999999999999999 mouse 1 1 1",
+         "line 1: frame \"99999999999999999999999\" is out of range: frames count from 1 to the last frame, 11"},
         {"-1 key 1", "line 1: expected 'F mouse X Y B' or 'F key K' with a frame number F, found \"-1\""},
         {"mouse 1 2 3 4", "line 1: expected 'F mouse X Y B' or 'F key K' with a frame number F, found \"mouse\""},
         {"1", "line 1: expected 'mouse' or 'key' after the frame number, found the end of the line"},
@@ -200,13 +206,15 @@ TEST(RenderScript, RefusesBadLinesNamingTheLineAndWhatWasExpected) {
         {"1 mouse", "line 1: expected X, a whole number from 0 to 65535, found the end of the line"},
         {"1 mouse 65536 2 1", "line 1: expected X, a whole number from 0 to 65535, found \"65536\""},
         {"1 mouse 5 -2 1", "line 1: expected Y, a whole number from 0 to 65535, found \"-2\""},
-        {"1 mouse 1 2", "line 1: expected the button code B, a whole number from 0 to 65535, found the end of the line"},
+        {"1 mouse 1 2",
+         "line 1: expected the button code B, a whole number from 0 to 65535, found the end of the line"},
         {"1 mouse 1 2 3 4", "line 1: expected the end of the line after the event, found \"4\""},
         {"1 key", "line 1: expected the key code K, a whole number from 0 to 255, found the end of the line"},
         {"1 key 256", "line 1: expected the key code K, a whole number from 0 to 255, found \"256\""},
         {"1 key 0x1b", "line 1: expected the key code K, a whole number from 0 to 255, found \"0x1b\""},
         {"1 key 27 # Esc\n2 key 5 5", "line 2: expected the end of the line after the event, found \"5\""},
-        {"1 key 1\n" + garbage + " key 1", "line 2: expected 'F mouse X Y B' or 'F key K' with a frame number F, found \"\\x01\\x02\\xFF\\x00\\x7F\""},
+        {"1 key 1\n" + garbage + " key 1",
+         "line 2: expected 'F mouse X Y B' or 'F key K' with a frame number F, found \"\\x01\\x02\\xFF\\x00\\x7F\""},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
@@ -232,7 +240,8 @@ TEST(RenderScript, LineLengthLimitIsExactAndAMegabyteLineCostsNoMemory) {
     const std::string chunk(65536, 'a');
     for (int k = 0; k < 16; ++k) {
         ScriptFeed(parser, chunk);
-        ASSERT_LE(parser.Pending.size(), MaxScriptLineLength + 1) << "after " << (k + 1) * chunk.size() << " bytes of one line";
+        ASSERT_LE(parser.Pending.size(), MaxScriptLineLength + 1)
+            << "after " << (k + 1) * chunk.size() << " bytes of one line";
     }
     ScriptFeed(parser, "\n1 key 6\n");
     EXPECT_EQ(parser.Error, "line 2: longer than 4096 characters");
@@ -257,8 +266,8 @@ TEST(RenderScript, BinaryGarbageGivesOnePrintableLineNamingALine) {
         std::string error = ParseScriptText(text, 11, events);
         ASSERT_TRUE(error.starts_with("line ")) << "trial " << trial << ": " << error;
         for (char c : error)
-            ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "trial " << trial << ": byte " << int(static_cast<unsigned char>(c))
-                                               << " in " << error;
+            ASSERT_TRUE(c >= 0x20 && c < 0x7F)
+                << "trial " << trial << ": byte " << int(static_cast<unsigned char>(c)) << " in " << error;
         EXPECT_LT(error.size(), 300u) << "trial " << trial << ": " << error;
     }
 }

@@ -52,7 +52,8 @@ std::string Difference(const std::string& a, const std::string& b) {
     std::size_t k = 0;
     while (k < da.size() && k < db.size() && da[k] == db[k]) ++k;
     auto show = [](const std::vector<std::pair<int, int>>& dots, std::size_t at) {
-        return at < dots.size() ? std::to_string(dots[at].first) + " " + std::to_string(dots[at].second) : std::string("(end)");
+        return at < dots.size() ? std::to_string(dots[at].first) + " " + std::to_string(dots[at].second)
+                                : std::string("(end)");
     };
     return std::to_string(da.size()) + " dots against " + std::to_string(db.size()) + ", first difference at line " +
            std::to_string(k + 1) + ": " + show(da, k) + " against " + show(db, k);
@@ -103,14 +104,16 @@ TEST(RenderProgram, PngDecodesToTheDotsAndIsTheSameBytesEveryTime) {
         ASSERT_EQ(png.Height, Height);
         for (std::size_t k = 0; k < png.Pixels.size(); ++k)
             ASSERT_TRUE(png.Pixels[k] == 0 || png.Pixels[k] == Grey)
-                << ShowArgs(first) << ": pixel (" << k % Width << ", " << k / Width << ") is " << std::hex << png.Pixels[k];
+                << ShowArgs(first) << ": pixel (" << k % Width << ", " << k / Width << ") is " << std::hex
+                << png.Pixels[k];
         Picture fromDots = PictureFromDots(run.Out, Width, Height);
         for (std::size_t k = 0; k < png.Pixels.size(); ++k)
             ASSERT_EQ(png.Pixels[k], fromDots.Pixels[k])
                 << ShowArgs(first) << ": PNG and --dots disagree at (" << k % Width << ", " << k / Width << ")";
 
         std::string firstBytes = ReadBytes(folder / "first.png");
-        EXPECT_EQ(firstBytes, ReadBytes(folder / "second.png")) << ShowArgs(base) << ": two runs, two different PNG files";
+        EXPECT_EQ(firstBytes, ReadBytes(folder / "second.png"))
+            << ShowArgs(base) << ": two runs, two different PNG files";
     }
 }
 
@@ -134,7 +137,8 @@ TEST(RenderProgram, GifHoldsEveryFrameLoopsForeverAndClosesTheCycle) {
     // Eleven frames make one whole cycle: frame 12 repeats frame 1 and no two frames before it are alike.
     EXPECT_TRUE(gif.Frames[11] == gif.Frames[0]) << "frame 12 is not frame 1: an 11-frame loop would jump";
     for (std::size_t a = 0; a < 11; ++a)
-        for (std::size_t b = a + 1; b < 11; ++b) EXPECT_FALSE(gif.Frames[a] == gif.Frames[b]) << "frames " << a + 1 << " and " << b + 1;
+        for (std::size_t b = a + 1; b < 11; ++b)
+            EXPECT_FALSE(gif.Frames[a] == gif.Frames[b]) << "frames " << a + 1 << " and " << b + 1;
 
     std::vector<std::string> plain{"--gif", folder / "default.gif"};
     ASSERT_EQ(RunRenderTool(plain).Exit, 0);
@@ -157,21 +161,33 @@ TEST(RenderProgram, ScriptsOptionsAndEscDecideTheLastFrame) {
         // A held button keeps its point in every later frame, so only the frame the event arrives in
         // and the one before it tell which frame it was scheduled for.
         {"--source is a left-button event before frame 1",
-         {{"--frames", "1", "--source", "100,150"}, ""}, {{"--frames", "1"}, "1 mouse 100 150 1\n"}, {{"--frames", "1"}, ""}},
+         {{"--frames", "1", "--source", "100,150"}, ""},
+         {{"--frames", "1"}, "1 mouse 100 150 1\n"},
+         {{"--frames", "1"}, ""}},
         {"--listener is a right-button event before frame 2",
-         {{"--frames", "2", "--listener", "700,500"}, ""}, {{"--frames", "2"}, "2 mouse 700 500 2\n"}, {{"--frames", "2"}, ""}},
+         {{"--frames", "2", "--listener", "700,500"}, ""},
+         {{"--frames", "2"}, "2 mouse 700 500 2\n"},
+         {{"--frames", "2"}, ""}},
         {"--listener is not seen in frame 1",
-         {{"--frames", "1", "--listener", "700,500"}, ""}, {{"--frames", "1"}, ""}, {{"--frames", "1"}, "1 mouse 700 500 2\n"}},
+         {{"--frames", "1", "--listener", "700,500"}, ""},
+         {{"--frames", "1"}, ""},
+         {{"--frames", "1"}, "1 mouse 700 500 2\n"}},
         {"the command line comes after the script's events of the same frame",
-         {{"--frames", "3", "--source", "100,150"}, "1 mouse 400 300 1\n"}, {{"--frames", "3", "--source", "100,150"}, ""},
+         {{"--frames", "3", "--source", "100,150"}, "1 mouse 400 300 1\n"},
+         {{"--frames", "3", "--source", "100,150"}, ""},
          {{"--frames", "3"}, "1 mouse 400 300 1\n"}},
         {"Esc ends the run in the frame that reads it", {{}, "3 key 27\n"}, {{"--frames", "3"}, ""}, {{}, ""}},
         {"one key a frame: Esc typed third in frame 1 is read in frame 3",
-         {{}, "1 key 65\n1 key 66\n1 key 27\n"}, {{"--frames", "3"}, ""}, {{"--frames", "1"}, ""}},
+         {{}, "1 key 65\n1 key 66\n1 key 27\n"},
+         {{"--frames", "3"}, ""},
+         {{"--frames", "1"}, ""}},
         {"a 0 waits for the next byte, even one scripted for a later frame",
-         {{}, "2 key 0\n9 key 27\n"}, {{"--frames", "2"}, ""}, {{"--frames", "9"}, ""}},
+         {{}, "2 key 0\n9 key 27\n"},
+         {{"--frames", "2"}, ""},
+         {{"--frames", "9"}, ""}},
         {"comments, blank lines, tabs and CRLF change nothing",
-         {{"--frames", "2"}, "# drag\r\n\r\n 1\tmouse 100 150 1 # left\r\n"}, {{"--frames", "2"}, "1 mouse 100 150 1\n"},
+         {{"--frames", "2"}, "# drag\r\n\r\n 1\tmouse 100 150 1 # left\r\n"},
+         {{"--frames", "2"}, "1 mouse 100 150 1\n"},
          {{"--frames", "2"}, ""}},
     };
     ScratchFolder folder;
@@ -181,10 +197,12 @@ TEST(RenderProgram, ScriptsOptionsAndEscDecideTheLastFrame) {
         std::string unlike = DotsOf(folder, c.Unlike.Args, c.Unlike.Script);
         EXPECT_FALSE(given.empty()) << c.Name;
         EXPECT_TRUE(given == same) << c.Name << ": " << ShowArgs(c.Given.Args) << " with script\n"
-                               << c.Given.Script << "does not draw what " << ShowArgs(c.SameAs.Args) << " with script\n"
-                                  << c.SameAs.Script << "draws: " << Difference(given, same);
+                                   << c.Given.Script << "does not draw what " << ShowArgs(c.SameAs.Args)
+                                   << " with script\n"
+                                   << c.SameAs.Script << "draws: " << Difference(given, same);
         EXPECT_TRUE(given != unlike) << c.Name << ": " << ShowArgs(c.Given.Args) << " draws the same as "
-                                 << ShowArgs(c.Unlike.Args) << " with script\n" << c.Unlike.Script;
+                                     << ShowArgs(c.Unlike.Args) << " with script\n"
+                                     << c.Unlike.Script;
     }
 }
 
@@ -231,15 +249,30 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
         {"missing script", {"--script", Folder / "none.txt"}, "", "cannot read the script"},
         {"script is a folder", {"--script", Folder / "folder"}, "", "Is a directory"},
         {"frame 0", {}, "# start\n0 mouse 1 1 1\n", "line 2: frame \"0\" is out of range"},
-        {"frame past the last", {"--frames", "5"}, "6 key 1\n", "line 1: frame \"6\" is out of range: frames count from 1 to the last frame, 5"},
-        {"frame past 2^63", {}, "9223372036854775808 key 27\n", "line 1: frame \"9223372036854775808\" is out of range"},
-        {"key past a byte", {}, "1 key 1\n2 key 256\n", "line 2: expected the key code K, a whole number from 0 to 255"},
+        {"frame past the last",
+         {"--frames", "5"},
+         "6 key 1\n",
+         "line 1: frame \"6\" is out of range: frames count from 1 to the last frame, 5"},
+        {"frame past 2^63",
+         {},
+         "9223372036854775808 key 27\n",
+         "line 1: frame \"9223372036854775808\" is out of range"},
+        {"key past a byte",
+         {},
+         "1 key 1\n2 key 256\n",
+         "line 2: expected the key code K, a whole number from 0 to 255"},
         {"missing button", {}, "1 mouse 5 5\n", "line 1: expected the button code B"},
         {"megabyte line", {}, "1 key 5\n" + std::string(1 << 20, '7') + "\n", "line 2: longer than 4096 characters"},
         {"binary garbage", {}, garbage, "line "},
-        {"--format without --table", {"--format", "csv"}, "", "--format chooses the form of --table, which is not given"},
+        {"--format without --table",
+         {"--format", "csv"},
+         "",
+         "--format chooses the form of --table, which is not given"},
         {"unknown table format", {"--table", "--format", "xml"}, "", "--format expects text or csv, found \"xml\""},
-        {"--table and --dots share standard output", {"--table"}, "", "--table and --dots both write to standard output"},
+        {"--table and --dots share standard output",
+         {"--table"},
+         "",
+         "--table and --dots both write to standard output"},
         {"--lattice without a file name", {"--lattice"}, "", "--lattice expects a file name, found \"--png\""},
     };
     for (const Case& c : cases) {
@@ -259,7 +292,8 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
     ExpectFailure("GIF over a folder", {"--gif", Folder / "folder", "--png", Folder / "keep.png"}, 1,
                   "cannot write \"" + (Folder / "folder") + "\": Is a directory");
     ExpectFailure("dots to a full device", {"--dots", "--frames", "1"}, 1, "cannot write the dots", "/dev/full");
-    ExpectFailure("lattice in a missing folder", {"--lattice", Folder / "no/such/lattice.png", "--png", Folder / "keep.png"}, 1,
+    ExpectFailure("lattice in a missing folder",
+                  {"--lattice", Folder / "no/such/lattice.png", "--png", Folder / "keep.png"}, 1,
                   "No such file or directory");
     ExpectFailure("lattice over a folder", {"--lattice", Folder / "folder"}, 1, "Is a directory");
     ExpectFailure("table to a full device", {"--table", "--frames", "1"}, 1, "cannot write the table", "/dev/full");
@@ -306,7 +340,8 @@ TEST_F(RenderFailures, StoppedRunLeavesNoPartOfTheGif) {
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitForRenderTool(pid), -SIGTERM) << ShowArgs(args);
     EXPECT_TRUE(writing) << ShowArgs(args) << ": no temporary file seen within 10 s";
-    EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"folder", "keep.png"})) << ShowArgs(args) << " stopped by SIGTERM";
+    EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"folder", "keep.png"}))
+        << ShowArgs(args) << " stopped by SIGTERM";
 }
 
 }  // namespace

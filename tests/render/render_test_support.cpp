@@ -44,8 +44,7 @@ int StartRenderTool(const std::vector<std::string>& args) { return Spawn(args, "
 
 int WaitForRenderTool(int pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
@@ -78,7 +77,8 @@ ScratchFolder::~ScratchFolder() {
 
 std::vector<std::string> ScratchFolder::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(Path))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -167,6 +167,7 @@ Picture PictureFromDots(const std::string& dots, int width, int height) {
     std::istringstream lines(dots);
     int x = 0, y = 0;
     while (lines >> x >> y)
-        if (x >= 0 && x < width && y >= 0 && y < height) picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
     return picture;
 }

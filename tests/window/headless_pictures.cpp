@@ -95,8 +95,8 @@ std::string ForeignColours(const Picture& picture) {
     if (count == 0) return "";
     char text[128];
     std::snprintf(text, sizeof text, "%zu pixels, first (%d, %d) = 0x%06X", count,
-                  static_cast<int>(first % std::size_t(picture.Width)), static_cast<int>(first / std::size_t(picture.Width)),
-                  static_cast<unsigned>(picture.Pixels[first]));
+                  static_cast<int>(first % std::size_t(picture.Width)),
+                  static_cast<int>(first / std::size_t(picture.Width)), static_cast<unsigned>(picture.Pixels[first]));
     return text;
 }
 

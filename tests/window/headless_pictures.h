@@ -19,9 +19,9 @@ std::vector<Picture> HeadlessPhasePictures(PixelPoint source, PixelPoint listene
 
 /// How a capture compares with a set of pictures.
 struct PictureMatch {
-    int Equal = -1;            ///< index of the picture it equals, or -1
-    int Nearest = -1;          ///< index of the picture with the fewest differing pixels
-    std::size_t Differing = 0; ///< pixels that differ from the nearest picture
+    int Equal = -1;             ///< index of the picture it equals, or -1
+    int Nearest = -1;           ///< index of the picture with the fewest differing pixels
+    std::size_t Differing = 0;  ///< pixels that differ from the nearest picture
     int FirstX = -1, FirstY = -1;
 };
 PictureMatch MatchPicture(const Picture& capture, const std::vector<Picture>& pictures);

@@ -107,26 +107,46 @@ TEST(SdlMouse, EachEventInsideSetsPositionAndCodeFromTheEventsThemselves) {
         {"presses add up", {Press(SDL_BUTTON_RIGHT, 5, 5), Press(SDL_BUTTON_LEFT, 6, 6)}, 6, 6, 3},
         {"a release takes its button away",
          {Press(SDL_BUTTON_RIGHT, 5, 5), Press(SDL_BUTTON_MIDDLE, 6, 6), Release(SDL_BUTTON_RIGHT, 7, 7)},
-         7, 7, 4},
-        {"Shift from the last key event joins a plain motion", {Key(SDLK_LSHIFT, KMOD_LSHIFT), Motion(30, 40, 0)}, 30, 40, 8},
+         7,
+         7,
+         4},
+        {"Shift from the last key event joins a plain motion",
+         {Key(SDLK_LSHIFT, KMOD_LSHIFT), Motion(30, 40, 0)},
+         30,
+         40,
+         8},
         {"Ctrl and the left button", {Key(SDLK_RCTRL, KMOD_RCTRL), Press(SDL_BUTTON_LEFT, 1, 2)}, 1, 2, 17},
         {"a released Shift is gone from the next motion",
          {Key(SDLK_LSHIFT, KMOD_LSHIFT), KeyUp(SDLK_LSHIFT, KMOD_NONE), Motion(3, 4, 0)},
-         3, 4, 0},
+         3,
+         4,
+         0},
         {"the wheel carries the pointer's position and the buttons held",
          {Press(SDL_BUTTON_MIDDLE, 1, 1), Wheel(300, 200)},
-         300, 200, 4},
+         300,
+         200,
+         4},
         {"a drag beyond the surface changes nothing",
          {Motion(100, 100, left), Motion(850, 100, left), Motion(-3, 50, left), Motion(400, 600, left)},
-         100, 100, 1},
-        {"a release outside is not seen", {Press(SDL_BUTTON_LEFT, 10, 10), Release(SDL_BUTTON_LEFT, 900, 10)}, 10, 10, 1},
+         100,
+         100,
+         1},
+        {"a release outside is not seen",
+         {Press(SDL_BUTTON_LEFT, 10, 10), Release(SDL_BUTTON_LEFT, 900, 10)},
+         10,
+         10,
+         1},
         {"the motion SDL invents at the edge as the pointer leaves is dropped",
          {Key(SDLK_LSHIFT, KMOD_LSHIFT), Motion(100, 100, 0), Motion(799, 100, 0), WindowEvent(SDL_WINDOWEVENT_LEAVE)},
-         100, 100, 8},
+         100,
+         100,
+         8},
         {"a real motion to the corner counts", {Motion(799, 599, left)}, 799, 599, 1},
         {"a motion inside before a leave counts",
          {Motion(400, 300, right), WindowEvent(SDL_WINDOWEVENT_LEAVE)},
-         400, 300, 2},
+         400,
+         300,
+         2},
     };
     for (const MouseCase& c : cases) {
         Outcome outcome = Feed(c.Events);
@@ -137,8 +157,8 @@ TEST(SdlMouse, EachEventInsideSetsPositionAndCodeFromTheEventsThemselves) {
 }
 
 TEST(SdlMouse, EventsOutsideAloneGiveNoSample) {
-    Outcome outcome = Feed({Motion(800, 10, 0), Press(SDL_BUTTON_LEFT, 10, 600), Wheel(-1, -1),
-                            Motion(0, 300, 0), WindowEvent(SDL_WINDOWEVENT_LEAVE)});
+    Outcome outcome = Feed({Motion(800, 10, 0), Press(SDL_BUTTON_LEFT, 10, 600), Wheel(-1, -1), Motion(0, 300, 0),
+                            WindowEvent(SDL_WINDOWEVENT_LEAVE)});
     EXPECT_EQ(outcome.Samples, 0) << "last sample (" << outcome.X << ", " << outcome.Y << ") code " << outcome.Buttons;
 }
 
@@ -167,18 +187,26 @@ TEST(SdlKeys, KeysBecomeTheBytesOfTheQueue) {
          {0, 45, 121}},
         {"Alt with a digit", {Key(SDLK_1, KMOD_LALT), Text("1"), Key(SDLK_0, KMOD_LALT), Text("0")}, {0, 120, 0, 129}},
         {"a keypad digit with Num Lock comes once", {Key(SDLK_KP_1, KMOD_NUM), Text("1")}, {49}},
-        {"a keypad digit without Num Lock is its navigation key", {Key(SDLK_KP_8, 0), Key(SDLK_KP_PERIOD, 0)}, {0, 72, 0, 83}},
+        {"a keypad digit without Num Lock is its navigation key",
+         {Key(SDLK_KP_8, 0), Key(SDLK_KP_PERIOD, 0)},
+         {0, 72, 0, 83}},
         {"the keypad's Enter", {Key(SDLK_KP_ENTER, KMOD_NUM)}, {13}},
         {"modifier keys alone give nothing",
          {Key(SDLK_LSHIFT, KMOD_LSHIFT), Key(SDLK_RCTRL, KMOD_RCTRL), Key(SDLK_LALT, KMOD_LALT),
-          Key(SDLK_RALT, KMOD_RALT), Key(SDLK_LGUI, KMOD_LGUI), Key(SDLK_CAPSLOCK, KMOD_CAPS), Key(SDLK_NUMLOCKCLEAR, 0)},
+          Key(SDLK_RALT, KMOD_RALT), Key(SDLK_LGUI, KMOD_LGUI), Key(SDLK_CAPSLOCK, KMOD_CAPS),
+          Key(SDLK_NUMLOCKCLEAR, 0)},
          {}},
-        {"text in Latin-1 gives one byte a character; other characters give none", {Text("\xC3\xA9\xE2\x82\xAC\xC3\xBC")}, {233, 252}},
-        {"AltGr (Ctrl with Alt) leaves the character to the text", {Key(SDLK_q, KMOD_LCTRL | KMOD_RALT), Text("@")}, {64}},
+        {"text in Latin-1 gives one byte a character; other characters give none",
+         {Text("\xC3\xA9\xE2\x82\xAC\xC3\xBC")},
+         {233, 252}},
+        {"AltGr (Ctrl with Alt) leaves the character to the text",
+         {Key(SDLK_q, KMOD_LCTRL | KMOD_RALT), Text("@")},
+         {64}},
     };
     for (const KeyCase& c : cases) {
         Outcome outcome = Feed(c.Events);
-        EXPECT_EQ(outcome.Bytes, c.Bytes) << c.Name << ": queued " << Show(outcome.Bytes) << ", expected " << Show(c.Bytes);
+        EXPECT_EQ(outcome.Bytes, c.Bytes)
+            << c.Name << ": queued " << Show(outcome.Bytes) << ", expected " << Show(c.Bytes);
     }
 }
 
@@ -186,8 +214,15 @@ TEST(SdlKeys, NoKeyDownGivesAPairOf27OrAZeroCharacter) {
     std::vector<SDL_Keycode> keys;
     for (SDL_Keycode k = 0; k < 128; ++k) keys.push_back(k);
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s) keys.push_back(SDL_SCANCODE_TO_KEYCODE(s));
-    const Uint16 mods[] = {KMOD_NONE,  KMOD_LSHIFT, KMOD_LCTRL,  KMOD_LALT, KMOD_RALT,
-                           KMOD_LCTRL | KMOD_LSHIFT, KMOD_LALT | KMOD_LSHIFT, KMOD_LCTRL | KMOD_LALT, KMOD_NUM,
+    const Uint16 mods[] = {KMOD_NONE,
+                           KMOD_LSHIFT,
+                           KMOD_LCTRL,
+                           KMOD_LALT,
+                           KMOD_RALT,
+                           KMOD_LCTRL | KMOD_LSHIFT,
+                           KMOD_LALT | KMOD_LSHIFT,
+                           KMOD_LCTRL | KMOD_LALT,
+                           KMOD_NUM,
                            KMOD_NUM | KMOD_LALT | KMOD_LCTRL | KMOD_LSHIFT};
     for (SDL_Keycode key : keys) {
         for (Uint16 mod : mods) {

@@ -109,10 +109,10 @@ protected:
         const std::string stem = std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
         WritePpm(capture, stem + "-capture.ppm");
         WritePpm(pictures[std::size_t(match.Nearest)], stem + "-expected.ppm");
-        ADD_FAILURE() << context << ": the window equals none of the " << pictures.size()
-                      << " headless pictures of " << DescribePositions(source, listener) << "; the nearest, phase "
-                      << match.Nearest << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX
-                      << ", " << match.FirstY << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
+        ADD_FAILURE() << context << ": the window equals none of the " << pictures.size() << " headless pictures of "
+                      << DescribePositions(source, listener) << "; the nearest, phase " << match.Nearest
+                      << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX << ", "
+                      << match.FirstY << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
     }
 
     void ExpectRunning(const std::string& context) {
@@ -192,7 +192,10 @@ struct MouseCase {
 
 TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
     const MouseCase cases[] = {
-        {"left drag moves the source", {"move 100 100", "down 1", "move 200 150", "up 1"}, {true, 200, 150}, {false, 0, 0}},
+        {"left drag moves the source",
+         {"move 100 100", "down 1", "move 200 150", "up 1"},
+         {true, 200, 150},
+         {false, 0, 0}},
         {"right drag moves the listener",
          {"move 500 300", "down 3", "move 600 450", "up 3"},
          {true, 200, 150},
@@ -267,8 +270,8 @@ void CloseBoxPoint(Display* display, Window client, int& x, int& y, std::string&
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long left = 0, right = 0, top = 0;
-    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         if (count == 4) {
             const auto* values = reinterpret_cast<const long*>(data);
@@ -293,8 +296,8 @@ bool HasFrameExtents(Display* display, Window client) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     XSync(display, False);
-    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+    if (XGetWindowProperty(display, client, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success ||
         data == nullptr)
         return false;
     XFree(data);
@@ -354,7 +357,9 @@ TEST_F(WindowTest, UnderAWindowManagerTheCloseBoxAndAltF4LeaveItRunning) {
     SleepMs(SettleMs);
     // A close box and a minimise box, no sizing and no maximising.
     std::vector<std::string> actions = AtomListProperty(display, ProgramWindow, "_NET_WM_ALLOWED_ACTIONS");
-    auto allowed = [&](const char* action) { return std::find(actions.begin(), actions.end(), action) != actions.end(); };
+    auto allowed = [&](const char* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
     EXPECT_TRUE(allowed("_NET_WM_ACTION_CLOSE")) << Join(actions);
     EXPECT_TRUE(allowed("_NET_WM_ACTION_MINIMIZE")) << Join(actions);
     EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE")) << Join(actions);

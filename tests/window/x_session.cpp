@@ -87,8 +87,8 @@ bool DecodeXwd(const std::string& bytes, Picture& picture, std::string& error) {
     }
     const std::size_t coloursAt = headerSize, pixelsAt = coloursAt + std::size_t(colourCount) * ColourEntryBytes;
     if (bytes.size() < pixelsAt + std::size_t(height) * bytesPerLine) {
-        error = "xwd file of " + std::to_string(bytes.size()) + " bytes is shorter than its " +
-                std::to_string(width) + " x " + std::to_string(height) + " picture";
+        error = "xwd file of " + std::to_string(bytes.size()) + " bytes is shorter than its " + std::to_string(width) +
+                " x " + std::to_string(height) + " picture";
         return false;
     }
     picture.Width = static_cast<int>(width);
@@ -128,8 +128,8 @@ Window FindWindowOf(Display* display, Window window, Atom pidAtom, pid_t pid) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool owned = false;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr) {
         owned = format == 32 && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
         XFree(data);
@@ -143,7 +143,8 @@ Window FindWindowOf(Display* display, Window window, Atom pidAtom, pid_t pid) {
     unsigned int childCount = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &childCount) == 0) return None;
     Window found = None;
-    for (unsigned int k = 0; k < childCount && found == None; ++k) found = FindWindowOf(display, children[k], pidAtom, pid);
+    for (unsigned int k = 0; k < childCount && found == None; ++k)
+        found = FindWindowOf(display, children[k], pidAtom, pid);
     if (children != nullptr) XFree(children);
     return found;
 }
@@ -154,8 +155,8 @@ ChildProcess::~ChildProcess() { EndChild(*this); }
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
     // Only the server the test names may be reached: no Wayland, no desktop of the person running the tests.
-    static const char* const Dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
-                                          "XAUTHORITY="};
+    static const char* const Dropped[] = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "XAUTHORITY="};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         bool drop = false;
@@ -241,8 +242,7 @@ void EndChild(ChildProcess& child) {
     if (WaitForExit(child, TermGraceMs)) return;
     kill(child.Pid, SIGKILL);
     pid_t done;
-    while ((done = waitpid(child.Pid, &child.WaitStatus, 0)) < 0 && errno == EINTR) {
-    }
+    while ((done = waitpid(child.Pid, &child.WaitStatus, 0)) < 0 && errno == EINTR) {}
     if (done < 0) child.WaitStatus = UnknownWaitStatus;
     child.Reaped = true;
 }
@@ -265,9 +265,10 @@ bool StartXServer(XServer& server, int width, int height, std::string& error) {
         return false;
     }
     // Depth 24: at 16 bits the grey of the dots would come back altered. -displayfd picks a free number.
-    std::vector<std::string> argv = {VARNOTEL_XVFB, "-displayfd", std::to_string(numberPipe[1]), "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {
+        VARNOTEL_XVFB, "-displayfd", std::to_string(numberPipe[1]),
+        "-screen",     "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten",   "tcp",        "-noreset"};
     bool started = Spawn(server.Process, argv, ChildEnvironment({}), "", "", error, numberPipe[1]);
     close(numberPipe[1]);
     std::string number;

@@ -158,7 +158,8 @@ void ClearDrawPage() { PagesClearDraw(); }
 
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     ++State.Plots;
-    if (State.PlotHook != nullptr) [[unlikely]] CallPlotHook(x, y, colour);
+    if (State.PlotHook != nullptr) [[unlikely]]
+        CallPlotHook(x, y, colour);
     PagesPlot(x, y, colour);
 }
 

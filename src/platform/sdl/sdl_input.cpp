@@ -36,17 +36,28 @@ constexpr std::uint8_t EscByte = 27, EnterByte = 13, TabByte = 9, BackspaceByte 
 // The key a keypad key stands for while Num Lock is off.
 SDL_Keycode KeypadNavigation(SDL_Keycode key) {
     switch (key) {
-    case SDLK_KP_7: return SDLK_HOME;
-    case SDLK_KP_8: return SDLK_UP;
-    case SDLK_KP_9: return SDLK_PAGEUP;
-    case SDLK_KP_4: return SDLK_LEFT;
-    case SDLK_KP_6: return SDLK_RIGHT;
-    case SDLK_KP_1: return SDLK_END;
-    case SDLK_KP_2: return SDLK_DOWN;
-    case SDLK_KP_3: return SDLK_PAGEDOWN;
-    case SDLK_KP_0: return SDLK_INSERT;
-    case SDLK_KP_PERIOD: return SDLK_DELETE;
-    default: return key;
+        case SDLK_KP_7:
+            return SDLK_HOME;
+        case SDLK_KP_8:
+            return SDLK_UP;
+        case SDLK_KP_9:
+            return SDLK_PAGEUP;
+        case SDLK_KP_4:
+            return SDLK_LEFT;
+        case SDLK_KP_6:
+            return SDLK_RIGHT;
+        case SDLK_KP_1:
+            return SDLK_END;
+        case SDLK_KP_2:
+            return SDLK_DOWN;
+        case SDLK_KP_3:
+            return SDLK_PAGEDOWN;
+        case SDLK_KP_0:
+            return SDLK_INSERT;
+        case SDLK_KP_PERIOD:
+            return SDLK_DELETE;
+        default:
+            return key;
     }
 }
 
@@ -57,12 +68,21 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     switch (key) {
-    case SDLK_ESCAPE: item = {false, EscByte}; return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: item = {false, EnterByte}; return true;
-    case SDLK_BACKSPACE: item = {false, BackspaceByte}; return true;
-    case SDLK_TAB: item = shift ? KeyItem{true, BackTabCode} : KeyItem{false, TabByte}; return true;
-    default: break;
+        case SDLK_ESCAPE:
+            item = {false, EscByte};
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            item = {false, EnterByte};
+            return true;
+        case SDLK_BACKSPACE:
+            item = {false, BackspaceByte};
+            return true;
+        case SDLK_TAB:
+            item = shift ? KeyItem{true, BackTabCode} : KeyItem{false, TabByte};
+            return true;
+        default:
+            break;
     }
     if ((mod & KMOD_NUM) == 0) key = KeypadNavigation(key);
     for (const NoCharKey& k : NoCharKeys) {
@@ -101,7 +121,8 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
 }
 
 std::uint16_t ModifierCode(std::uint16_t mod) {
-    return static_cast<std::uint16_t>(((mod & KMOD_SHIFT) != 0 ? ShiftCode : 0) | ((mod & KMOD_CTRL) != 0 ? CtrlCode : 0));
+    return static_cast<std::uint16_t>(((mod & KMOD_SHIFT) != 0 ? ShiftCode : 0) |
+                                      ((mod & KMOD_CTRL) != 0 ? CtrlCode : 0));
 }
 
 std::uint16_t ButtonsOfMask(Uint32 mask) {
@@ -112,10 +133,14 @@ std::uint16_t ButtonsOfMask(Uint32 mask) {
 
 std::uint16_t ButtonCode(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return LeftButtonCode;
-    case SDL_BUTTON_RIGHT: return RightButtonCode;
-    case SDL_BUTTON_MIDDLE: return MiddleButtonCode;
-    default: return 0;
+        case SDL_BUTTON_LEFT:
+            return LeftButtonCode;
+        case SDL_BUTTON_RIGHT:
+            return RightButtonCode;
+        case SDL_BUTTON_MIDDLE:
+            return MiddleButtonCode;
+        default:
+            return 0;
     }
 }
 
@@ -150,8 +175,8 @@ void QueueText(InputEffect& effect, const char* text) {
         unsigned code = bytes[i];
         if (code >= 0x80) {
             // Only the lead bytes 0xC2 and 0xC3 begin a character below 256.
-            bool latin1 = (code == 0xC2 || code == 0xC3) && i + 1 < SDL_TEXTINPUTEVENT_TEXT_SIZE &&
-                          (bytes[i + 1] & 0xC0) == 0x80;
+            bool latin1 =
+                (code == 0xC2 || code == 0xC3) && i + 1 < SDL_TEXTINPUTEVENT_TEXT_SIZE && (bytes[i + 1] & 0xC0) == 0x80;
             if (!latin1) continue;
             code = ((code & 0x1F) << 6) | (bytes[++i] & 0x3F);
         }
@@ -165,48 +190,50 @@ void QueueText(InputEffect& effect, const char* text) {
 InputEffect TranslateEvent(const SDL_Event& event, const SDL_Event* next, InputTracker& tracker) {
     InputEffect effect{};
     switch (event.type) {
-    case SDL_MOUSEMOTION:
-        tracker.HeldButtons = ButtonsOfMask(event.motion.state);
-        if (!IsInventedLeavingMotion(event.motion, next)) SampleMouse(effect, event.motion.x, event.motion.y, tracker);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        tracker.HeldButtons = static_cast<std::uint16_t>(tracker.HeldButtons | ButtonCode(event.button.button));
-        SampleMouse(effect, event.button.x, event.button.y, tracker);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        tracker.HeldButtons = static_cast<std::uint16_t>(tracker.HeldButtons & ~ButtonCode(event.button.button));
-        SampleMouse(effect, event.button.x, event.button.y, tracker);
-        break;
-    case SDL_MOUSEWHEEL:
-        SampleMouse(effect, event.wheel.mouseX, event.wheel.mouseY, tracker);
-        break;
-    case SDL_KEYDOWN: {
-        tracker.HeldModifiers = ModifierCode(event.key.keysym.mod);
-        tracker.SwallowText = false;
-        KeyItem item{};
-        if (KeyDownItem(event.key.keysym.sym, event.key.keysym.mod, item)) {
-            QueueKey(effect, item);
-            // Alt with a letter may still send the letter as text.
-            SDL_Keycode key = event.key.keysym.sym;
-            tracker.SwallowText = key >= SDLK_SPACE && key < SDLK_DELETE;
-        }
-        break;
-    }
-    case SDL_KEYUP:
-        tracker.HeldModifiers = ModifierCode(event.key.keysym.mod);
-        break;
-    case SDL_TEXTINPUT:
-        if (tracker.SwallowText) {
+        case SDL_MOUSEMOTION:
+            tracker.HeldButtons = ButtonsOfMask(event.motion.state);
+            if (!IsInventedLeavingMotion(event.motion, next))
+                SampleMouse(effect, event.motion.x, event.motion.y, tracker);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            tracker.HeldButtons = static_cast<std::uint16_t>(tracker.HeldButtons | ButtonCode(event.button.button));
+            SampleMouse(effect, event.button.x, event.button.y, tracker);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            tracker.HeldButtons = static_cast<std::uint16_t>(tracker.HeldButtons & ~ButtonCode(event.button.button));
+            SampleMouse(effect, event.button.x, event.button.y, tracker);
+            break;
+        case SDL_MOUSEWHEEL:
+            SampleMouse(effect, event.wheel.mouseX, event.wheel.mouseY, tracker);
+            break;
+        case SDL_KEYDOWN: {
+            tracker.HeldModifiers = ModifierCode(event.key.keysym.mod);
             tracker.SwallowText = false;
+            KeyItem item{};
+            if (KeyDownItem(event.key.keysym.sym, event.key.keysym.mod, item)) {
+                QueueKey(effect, item);
+                // Alt with a letter may still send the letter as text.
+                SDL_Keycode key = event.key.keysym.sym;
+                tracker.SwallowText = key >= SDLK_SPACE && key < SDLK_DELETE;
+            }
             break;
         }
-        QueueText(effect, event.text.text);
-        break;
-    case SDL_WINDOWEVENT:
-        // The close box, or Alt+F4 turned into a close request by a window manager.
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) QueueKey(effect, {true, CloseRequestCode});
-        break;
-    default: break;
+        case SDL_KEYUP:
+            tracker.HeldModifiers = ModifierCode(event.key.keysym.mod);
+            break;
+        case SDL_TEXTINPUT:
+            if (tracker.SwallowText) {
+                tracker.SwallowText = false;
+                break;
+            }
+            QueueText(effect, event.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            // The close box, or Alt+F4 turned into a close request by a window manager.
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) QueueKey(effect, {true, CloseRequestCode});
+            break;
+        default:
+            break;
     }
     return effect;
 }

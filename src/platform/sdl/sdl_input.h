@@ -19,7 +19,7 @@ inline constexpr std::uint8_t CloseRequestCode = 107;
 struct InputTracker {
     std::uint16_t HeldButtons;    ///< 1, 2 and 4 summed, from the last mouse event
     std::uint16_t HeldModifiers;  ///< 8 and 16 summed, from the last key event
-    bool SwallowText;             ///< the key just pressed was queued from its key code; drop the text it may still send
+    bool SwallowText;  ///< the key just pressed was queued from its key code; drop the text it may still send
 };
 
 /// One key of the queue: a character byte, or the pair 0, Code.

@@ -108,9 +108,9 @@ std::uint64_t Repaint(SDL_Window* window) {
     {
         std::lock_guard<std::mutex> hold(Pages.Lock);
         generation = Pages.ShownGeneration;
-        SDL_ConvertPixels(std::min(surface->w, SurfaceWidth), std::min(surface->h, SurfaceHeight), SDL_PIXELFORMAT_RGB888,
-                          Pages.Pixels[Pages.ShownPage], SurfaceWidth * 4, surface->format->format, surface->pixels,
-                          surface->pitch);
+        SDL_ConvertPixels(std::min(surface->w, SurfaceWidth), std::min(surface->h, SurfaceHeight),
+                          SDL_PIXELFORMAT_RGB888, Pages.Pixels[Pages.ShownPage], SurfaceWidth * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window);
