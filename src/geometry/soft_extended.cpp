@@ -181,7 +181,8 @@ SoftExtended::SoftExtended(double x) {
             *this = Pack(negative, 1 - DoubleBias + ExponentBias - (shift - 11), fraction << shift);
         }
     } else {
-        *this = Pack(negative, exponent - DoubleBias + ExponentBias, (fraction | (std::uint64_t{1} << DoubleFractionBits)) << 11);
+        *this = Pack(negative, exponent - DoubleBias + ExponentBias,
+                     (fraction | (std::uint64_t{1} << DoubleFractionBits)) << 11);
     }
 }
 
@@ -335,7 +336,7 @@ std::int64_t RoundToInt64(SoftExtended a) {
         Trap(ArithmeticTrap::InvalidOperation);
         return IntegerIndefinite;
     }
-    if (e < -1) return 0;  // under a half
+    if (e < -1) return 0;               // under a half
     const std::int32_t shift = 63 - e;  // 1 to 64
     const std::uint64_t whole = shift == 64 ? 0 : u.Significand >> shift;
     const std::uint64_t rest = shift == 64 ? u.Significand : u.Significand << (64 - shift);

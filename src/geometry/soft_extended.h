@@ -43,9 +43,13 @@ SoftExtended operator-(SoftExtended a, SoftExtended b);
 SoftExtended operator*(SoftExtended a, SoftExtended b);
 SoftExtended operator/(SoftExtended a, SoftExtended b);
 /// Flips the sign, zeros and infinities included; exact and never traps.
-inline SoftExtended operator-(SoftExtended a) { return SoftExtended::FromBits(static_cast<std::uint16_t>(a.SignExponent ^ 0x8000u), a.Significand); }
+inline SoftExtended operator-(SoftExtended a) {
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(a.SignExponent ^ 0x8000u), a.Significand);
+}
 /// Clears the sign; exact and never traps.
-inline SoftExtended Abs(SoftExtended a) { return SoftExtended::FromBits(static_cast<std::uint16_t>(a.SignExponent & 0x7FFFu), a.Significand); }
+inline SoftExtended Abs(SoftExtended a) {
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(a.SignExponent & 0x7FFFu), a.Significand);
+}
 /// Square root, rounded once; -0 gives -0.
 SoftExtended Sqrt(SoftExtended a);
 /// Nearest integer, ties to even, as a 64-bit integer; a value whose rounded form needs more than
@@ -58,20 +62,50 @@ inline bool operator==(SoftExtended a, SoftExtended b) { return Compare(a, b) ==
 inline bool operator!=(SoftExtended a, SoftExtended b) { return Compare(a, b) != 0; }
 inline bool operator<(SoftExtended a, SoftExtended b) { return Compare(a, b) == -1; }
 inline bool operator>(SoftExtended a, SoftExtended b) { return Compare(a, b) == 1; }
-inline bool operator<=(SoftExtended a, SoftExtended b) { const int c = Compare(a, b); return c == -1 || c == 0; }
-inline bool operator>=(SoftExtended a, SoftExtended b) { const int c = Compare(a, b); return c == 0 || c == 1; }
+inline bool operator<=(SoftExtended a, SoftExtended b) {
+    const int c = Compare(a, b);
+    return c == -1 || c == 0;
+}
+inline bool operator>=(SoftExtended a, SoftExtended b) {
+    const int c = Compare(a, b);
+    return c == 0 || c == 1;
+}
 
 /// A double or an integer meets an extended value as the x87 unit meets it: converted exactly first.
 template <typename T>
 concept ExactlyExtended = std::same_as<T, double> || std::signed_integral<T>;
-template <ExactlyExtended T> SoftExtended operator+(SoftExtended a, T b) { return a + SoftExtended(b); }
-template <ExactlyExtended T> SoftExtended operator+(T a, SoftExtended b) { return SoftExtended(a) + b; }
-template <ExactlyExtended T> SoftExtended operator-(SoftExtended a, T b) { return a - SoftExtended(b); }
-template <ExactlyExtended T> SoftExtended operator-(T a, SoftExtended b) { return SoftExtended(a) - b; }
-template <ExactlyExtended T> SoftExtended operator*(SoftExtended a, T b) { return a * SoftExtended(b); }
-template <ExactlyExtended T> SoftExtended operator*(T a, SoftExtended b) { return SoftExtended(a) * b; }
-template <ExactlyExtended T> SoftExtended operator/(SoftExtended a, T b) { return a / SoftExtended(b); }
-template <ExactlyExtended T> SoftExtended operator/(T a, SoftExtended b) { return SoftExtended(a) / b; }
+template <ExactlyExtended T>
+SoftExtended operator+(SoftExtended a, T b) {
+    return a + SoftExtended(b);
+}
+template <ExactlyExtended T>
+SoftExtended operator+(T a, SoftExtended b) {
+    return SoftExtended(a) + b;
+}
+template <ExactlyExtended T>
+SoftExtended operator-(SoftExtended a, T b) {
+    return a - SoftExtended(b);
+}
+template <ExactlyExtended T>
+SoftExtended operator-(T a, SoftExtended b) {
+    return SoftExtended(a) - b;
+}
+template <ExactlyExtended T>
+SoftExtended operator*(SoftExtended a, T b) {
+    return a * SoftExtended(b);
+}
+template <ExactlyExtended T>
+SoftExtended operator*(T a, SoftExtended b) {
+    return SoftExtended(a) * b;
+}
+template <ExactlyExtended T>
+SoftExtended operator/(SoftExtended a, T b) {
+    return a / SoftExtended(b);
+}
+template <ExactlyExtended T>
+SoftExtended operator/(T a, SoftExtended b) {
+    return SoftExtended(a) / b;
+}
 
 /// The exceptions the x87 build leaves unmasked.
 enum class ArithmeticTrap : std::uint8_t { InvalidOperation, DivisionByZero, Overflow };

@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
             const ExtendedOutcome actual = PortableOutcome(operation, a, b);
             trapped += expected.Traps != 0;
             if (!SameOutcome(expected, actual)) {
-                if (++differ <= 10) std::printf("difference: %s\n", DescribeDifference(operation, a, b, expected, actual).c_str());
+                if (++differ <= 10)
+                    std::printf("difference: %s\n", DescribeDifference(operation, a, b, expected, actual).c_str());
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        std::printf("%-11s %lld operations against %s, %lld of them trapping, %lld differences, %.1f s\n", OperationName(operation),
-                    count, referenceName, trapped, differ, seconds);
+        std::printf("%-11s %lld operations against %s, %lld of them trapping, %lld differences, %.1f s\n",
+                    OperationName(operation), count, referenceName, trapped, differ, seconds);
         std::fflush(stdout);
         differences += differ;
     }

@@ -18,10 +18,10 @@ enum class ExtendedOperation : std::uint8_t {
     Multiply,
     Divide,
     Sqrt,
-    ToDouble,    ///< the store's one rounding; a's value
-    ToInteger,   ///< nearest, ties to even; a's value
-    FromDouble,  ///< a.Significand's bits as a double
-    FromInteger, ///< a.Significand's bits as a signed 64-bit integer
+    ToDouble,     ///< the store's one rounding; a's value
+    ToInteger,    ///< nearest, ties to even; a's value
+    FromDouble,   ///< a.Significand's bits as a double
+    FromInteger,  ///< a.Significand's bits as a signed 64-bit integer
     Compare,
 };
 inline constexpr int ExtendedOperationCount = 10;
@@ -57,5 +57,5 @@ void DrawOperands(ExtendedOperation operation, std::mt19937_64& random, SoftExte
 SoftExtended CanonicalFromBits(std::uint16_t signExponent, std::uint64_t significand);
 
 /// "Multiply 0x3fff:8000000000000001 0x...: expected ... (traps 0), got ... (traps 1)".
-std::string DescribeDifference(ExtendedOperation operation, SoftExtended a, SoftExtended b, const ExtendedOutcome& expected,
-                               const ExtendedOutcome& actual);
+std::string DescribeDifference(ExtendedOperation operation, SoftExtended a, SoftExtended b,
+                               const ExtendedOutcome& expected, const ExtendedOutcome& actual);

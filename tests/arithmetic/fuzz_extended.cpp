@@ -19,10 +19,12 @@ SoftExtended Operand(const std::uint8_t* bytes) {
     return CanonicalFromBits(signExponent, significand);
 }
 
-void Check(ExtendedOperation operation, SoftExtended a, SoftExtended b, const ExtendedOutcome& expected, const char* by) {
+void Check(ExtendedOperation operation, SoftExtended a, SoftExtended b, const ExtendedOutcome& expected,
+           const char* by) {
     const ExtendedOutcome actual = PortableOutcome(operation, a, b);
     if (SameOutcome(expected, actual)) return;
-    std::fprintf(stderr, "varnotel fuzz, against %s: %s\n", by, DescribeDifference(operation, a, b, expected, actual).c_str());
+    std::fprintf(stderr, "varnotel fuzz, against %s: %s\n", by,
+                 DescribeDifference(operation, a, b, expected, actual).c_str());
     std::abort();
 }
 
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (operation == ExtendedOperation::FromDouble || operation == ExtendedOperation::FromInteger) {
         std::memcpy(&a.Significand, data + 1, 8);
         // A NaN double would be a signalling or quiet NaN to the x87 unit and invalid to the integer form.
-        if (operation == ExtendedOperation::FromDouble && ((a.Significand >> 52) & 0x7FF) == 0x7FF) a.Significand &= ~((std::uint64_t{1} << 52) - 1);
+        if (operation == ExtendedOperation::FromDouble && ((a.Significand >> 52) & 0x7FF) == 0x7FF)
+            a.Significand &= ~((std::uint64_t{1} << 52) - 1);
     }
     Check(operation, a, b, MpfrOutcome(operation, a, b), "MPFR");
 #ifdef VARNOTEL_HAVE_X87
