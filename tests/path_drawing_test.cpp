@@ -439,7 +439,7 @@ TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
 }
 
 // Every dot is placed and every offset advanced as one expression at the 64-bit significand, stored
-// as a double: here worked out dot by dot with Extended and llrintl, and set against long
+// as a double: here worked out dot by dot with Extended and RoundToInteger, and set against long
 // segments, segments whose dots lie on halves, segments too far off to be placed in double, and first offsets where adding 8 in plain double would
 // round otherwise: 2^-50 + 2^-64 plus 8 rounds once to 8 + 2^-49 but twice to 8, and along a unit
 // step from x = 0.5 the second dot then lands on the tie 8.5, which goes to 8, not 9.
@@ -605,7 +605,7 @@ TEST(DoublesPlaceDots, OnlyWithinTheBoundsOfTheErrorArgument) {
 
 /// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
 /// at once, every real at the 64-bit significand and stored as a double, every dot converted with
-/// llrintl. The table and the small lattice operations are the core's own; what is checked is the
+/// RoundToInteger. The table and the small lattice operations are the core's own; what is checked is the
 /// walk, the measuring, the dots and their order.
 struct PlainFrame {
     std::vector<Plot> Plots;

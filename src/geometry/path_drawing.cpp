@@ -73,31 +73,29 @@ struct DotFrame {
 };
 static inline DotFrame MakeDotFrame(double unitX, double unitY, double x0, double y0) { return {unitX, unitY, x0, y0}; }
 
-/// One coordinate in plain double arithmetic, the same two operations as the vector form. The value
-/// is under 2^22 in magnitude, so truncating it to a 32-bit integer is in range and v minus that
-/// integer, and minus one more, are exact: `away` is v - n exactly, whatever n was chosen, and the
-/// same check as the vector form's decides.
-static inline bool DotCoordinateFromDouble(double offset, double unit, double origin, std::int16_t& coordinate) {
+/// Added to and taken from a double under 2^51 in magnitude, rounds it to an integer: the sum lies
+/// in [2^52, 2^53), where a double holds integers only.
+static constexpr double RoundingShift = 0x1.8p52;
+
+/// One coordinate in plain double arithmetic, the same two operations as the vector form, and the
+/// integer beside it: v is under 2^22 in magnitude, so r is an integer within 1 of v, v - r is exact,
+/// and converting r is in range. `away` is v - r exactly, whatever rounding produced r.
+static inline double DotCoordinate(double offset, double unit, double origin, double& away) {
     const double v = offset * unit + origin;
-    std::int32_t n = static_cast<std::int32_t>(v);
-    double away = v - static_cast<double>(n);
-    if (away > 0.5) {
-        ++n;
-        away = away - 1.0;
-    } else if (away < -0.5) {
-        --n;
-        away = away + 1.0;
-    }
-    if (std::fabs(away) > SureHalf) return false;
-    coordinate = Low16(n);
-    return true;
+    const double r = (v + RoundingShift) - RoundingShift;
+    away = v - r;
+    return r;
 }
 
+/// Both coordinates, then one check for both: the branch is almost never taken, where a branch on
+/// which side of the integer each value lies would go either way at random.
 static inline bool DotPixelFromDoubles(double offset, const DotFrame& frame, DotPixel& pixel) {
-    DotPixel placed;
-    if (!DotCoordinateFromDouble(offset, frame.UnitX, frame.X0, placed.X)) return false;
-    if (!DotCoordinateFromDouble(offset, frame.UnitY, frame.Y0, placed.Y)) return false;
-    pixel = placed;
+    double awayX, awayY;
+    const double x = DotCoordinate(offset, frame.UnitX, frame.X0, awayX);
+    const double y = DotCoordinate(offset, frame.UnitY, frame.Y0, awayY);
+    if ((std::fabs(awayX) > SureHalf) | (std::fabs(awayY) > SureHalf)) return false;
+    pixel.X = Low16(static_cast<std::int32_t>(x));
+    pixel.Y = Low16(static_cast<std::int32_t>(y));
     return true;
 }
 
