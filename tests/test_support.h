@@ -5,21 +5,12 @@
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
+#include "test_surface.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-/// The last pixel column and row of the surface: room coordinate 1 in pixels.
-inline constexpr int LastColumn = SurfaceWidth - 1;
-inline constexpr int LastRow = SurfaceHeight - 1;
-/// Pixels in one room unit: a room coordinate times these is a pixel coordinate, a pointer pixel
-/// divided by them a room coordinate.
-inline constexpr double PixelsPerRoomX = LastColumn;
-inline constexpr double PixelsPerRoomY = LastRow;
-/// Pixels of one page.
-inline constexpr int SurfacePixels = SurfaceWidth * SurfaceHeight;
 
 /// "" when two pages hold the same pixels, else how many differ and the first of them.
 inline std::string PictureDifference(const std::uint32_t* actual, const std::uint32_t* expected) {

@@ -1,5 +1,6 @@
 // SDL events to mouse samples and key bytes, fed as the window thread feeds them: each with the event behind it.
 #include "platform/sdl/sdl_input.h"
+#include "test_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST(SdlMouse, EachEventInsideSetsPositionAndCodeFromTheEventsThemselves) {
          200,
          4},
         {"a drag beyond the surface changes nothing",
-         {Motion(100, 100, left), Motion(850, 100, left), Motion(-3, 50, left), Motion(400, 600, left)},
+         {Motion(100, 100, left), Motion(850, 100, left), Motion(-3, 50, left), Motion(400, SurfaceHeight, left)},
          100,
          100,
          1},
@@ -139,11 +140,12 @@ TEST(SdlMouse, EachEventInsideSetsPositionAndCodeFromTheEventsThemselves) {
          10,
          1},
         {"the motion SDL invents at the edge as the pointer leaves is dropped",
-         {Key(SDLK_LSHIFT, KMOD_LSHIFT), Motion(100, 100, 0), Motion(799, 100, 0), WindowEvent(SDL_WINDOWEVENT_LEAVE)},
+         {Key(SDLK_LSHIFT, KMOD_LSHIFT), Motion(100, 100, 0), Motion(LastColumn, 100, 0),
+          WindowEvent(SDL_WINDOWEVENT_LEAVE)},
          100,
          100,
          8},
-        {"a real motion to the corner counts", {Motion(799, 599, left)}, 799, 599, 1},
+        {"a real motion to the corner counts", {Motion(LastColumn, LastRow, left)}, LastColumn, LastRow, 1},
         {"a motion inside before a leave counts",
          {Motion(400, 300, right), WindowEvent(SDL_WINDOWEVENT_LEAVE)},
          400,
@@ -159,8 +161,8 @@ TEST(SdlMouse, EachEventInsideSetsPositionAndCodeFromTheEventsThemselves) {
 }
 
 TEST(SdlMouse, EventsOutsideAloneGiveNoSample) {
-    Outcome outcome = Feed({Motion(800, 10, 0), Press(SDL_BUTTON_LEFT, 10, 600), Wheel(-1, -1), Motion(0, 300, 0),
-                            WindowEvent(SDL_WINDOWEVENT_LEAVE)});
+    Outcome outcome = Feed({Motion(SurfaceWidth, 10, 0), Press(SDL_BUTTON_LEFT, 10, SurfaceHeight), Wheel(-1, -1),
+                            Motion(0, 300, 0), WindowEvent(SDL_WINDOWEVENT_LEAVE)});
     EXPECT_EQ(outcome.Samples, 0) << "last sample (" << outcome.X << ", " << outcome.Y << ") code " << outcome.Buttons;
 }
 
