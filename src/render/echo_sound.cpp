@@ -87,7 +87,8 @@ std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vect
         // Unit gain at 0 Hz whatever the fraction, so that every arrival carries exactly its amplitude.
         // Taps before time 0, of a listener within a few centimetres of the source, are dropped.
         for (std::int64_t n = std::max<std::int64_t>(first, 0); n <= last; ++n)
-            response[static_cast<std::size_t>(n)] += arrival.Amplitude * taps[static_cast<std::size_t>(n - first)] / sum;
+            response[static_cast<std::size_t>(n)] +=
+                arrival.Amplitude * taps[static_cast<std::size_t>(n - first)] / sum;
     }
     return "";
 }
@@ -143,6 +144,7 @@ std::vector<std::int16_t> NormalisedPcm16(const std::vector<double>& samples) {
     if (peak == 0.0) return pcm;
     const double scale = SoundPeakFraction * Pcm16FullScale / peak;
     // Every value is within half of full scale, so the conversion cannot overflow.
-    for (std::size_t n = 0; n < samples.size(); ++n) pcm[n] = static_cast<std::int16_t>(std::nearbyint(samples[n] * scale));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        pcm[n] = static_cast<std::int16_t>(std::nearbyint(samples[n] * scale));
     return pcm;
 }

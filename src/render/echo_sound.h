@@ -50,11 +50,11 @@ inline constexpr double MaxSoundSeconds = 60.0;
 
 /// One path's sound at the listener.
 struct SoundArrival {
-    std::int32_t Rank;           ///< the path's rank in the table, 1 for the heaviest
-    std::int32_t Order;          ///< walls met
-    double DistanceMetres;       ///< the path's length
-    double DelaySeconds;         ///< DistanceMetres / SpeedOfSoundMps
-    double Amplitude;            ///< reflection^Order / DistanceMetres (at least NearestDistanceMetres), 1/m
+    std::int32_t Rank;      ///< the path's rank in the table, 1 for the heaviest
+    std::int32_t Order;     ///< walls met
+    double DistanceMetres;  ///< the path's length
+    double DelaySeconds;    ///< DistanceMetres / SpeedOfSoundMps
+    double Amplitude;       ///< reflection^Order / DistanceMetres (at least NearestDistanceMetres), 1/m
 };
 
 /// The room's acoustics as the command line sets them.

@@ -72,8 +72,7 @@ std::string EchoTableText(const EchoScene& echoes, double roomWidthMetres) {
         rows.push_back({Whole(path.Rank), Whole(path.I), Whole(path.J), Whole(path.Order), Whole(path.Weight),
                         TableNumber(path.ImageX, RoomUnitDecimals), TableNumber(path.ImageY, RoomUnitDecimals),
                         TableNumber(path.Length, PixelDecimals), TableNumber(path.TravelFrames, PixelDecimals),
-                        Whole(path.ArrivalFrame),
-                        TableNumber(DelayMs(path, roomWidthMetres), DelayDecimals),
+                        Whole(path.ArrivalFrame), TableNumber(DelayMs(path, roomWidthMetres), DelayDecimals),
                         reflections.empty() ? "-" : reflections});
     }
     std::vector<std::size_t> widths(header.size(), 0);
@@ -93,7 +92,8 @@ std::string EchoTableText(const EchoScene& echoes, double roomWidthMetres) {
 
 std::string EchoTableCsv(const EchoScene& echoes, double roomWidthMetres) {
     const std::size_t most = MostReflections(echoes);
-    std::string text = "rank,i,j,order,weight,image_x,image_y,length_px,travel_frames,arrival_frame,delay_ms,reflections";
+    std::string text =
+        "rank,i,j,order,weight,image_x,image_y,length_px,travel_frames,arrival_frame,delay_ms,reflections";
     for (std::size_t k = 1; k <= most; ++k)
         text += ",reflection_" + std::to_string(k) + "_x,reflection_" + std::to_string(k) + "_y";
     text += '\n';

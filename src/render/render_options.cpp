@@ -29,12 +29,10 @@ struct PointOption {
 };
 
 constexpr FlagOption FlagOptions[] = {{"--dots", &RenderOptions::Dots}, {"--table", &RenderOptions::Table}};
-constexpr PathOption PathOptions[] = {{"--script", &RenderOptions::ScriptPath},
-                                      {"--png", &RenderOptions::PngPath},
-                                      {"--gif", &RenderOptions::GifPath},
-                                      {"--lattice", &RenderOptions::LatticePath},
-                                      {"--impulse", &RenderOptions::ImpulsePath},
-                                      {"--wav", &RenderOptions::WavPath}};
+constexpr PathOption PathOptions[] = {
+    {"--script", &RenderOptions::ScriptPath},   {"--png", &RenderOptions::PngPath},
+    {"--gif", &RenderOptions::GifPath},         {"--lattice", &RenderOptions::LatticePath},
+    {"--impulse", &RenderOptions::ImpulsePath}, {"--wav", &RenderOptions::WavPath}};
 constexpr RealOption RealOptions[] = {
     {"--room-width", &RenderOptions::RoomWidth, "the room's width in metres", MaxRoomWidthMetres},
     {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", 1.0}};
@@ -153,11 +151,13 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
     }
     const bool sound = options.ImpulsePath || options.WavPath;
     if (!options.PngPath && !options.GifPath && !options.Dots && !options.Table && !options.LatticePath && !sound)
-        return std::string("nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, "
-                           "--impulse FILE or --wav FILE; ") +
+        return std::string(
+                   "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, "
+                   "--impulse FILE or --wav FILE; ") +
                RenderUsage;
     if (options.Format && !options.Table) return "--format chooses the form of --table, which is not given";
-    if (options.Reflection && !sound) return "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given";
+    if (options.Reflection && !sound)
+        return "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given";
     if (options.RoomWidth && !sound && !options.Table)
         return "--room-width sets the delays of --table, --impulse and --wav, and none of them is given";
     // Both would go to standard output, where no reader could tell where one ends.

@@ -62,7 +62,8 @@ std::string EncodeWavPcm16(std::span<const std::int16_t> samples, int rateHz, st
     if (sound == nullptr) return std::string("cannot encode the WAV: ") + sf_strerror(nullptr);
     sf_count_t wrote = sf_write_short(sound, samples.data(), static_cast<sf_count_t>(samples.size()));
     std::string error;
-    if (wrote != static_cast<sf_count_t>(samples.size())) error = std::string("cannot encode the WAV: ") + sf_strerror(sound);
+    if (wrote != static_cast<sf_count_t>(samples.size()))
+        error = std::string("cannot encode the WAV: ") + sf_strerror(sound);
     if (sf_close(sound) != 0 && error.empty()) error = "cannot encode the WAV: libsndfile could not finish it";
     if (!error.empty()) wav.clear();
     return error;
