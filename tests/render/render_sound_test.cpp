@@ -28,6 +28,32 @@ struct Expected {
     double Amplitude;  ///< reflection^order / metres
 };
 
+// A mono 16-bit WAV as libsndfile reads it back: its format word, rate and samples.
+struct DecodedWav {
+    int Format = 0, Rate = 0, Channels = 0;
+    std::vector<std::int16_t> Samples;
+};
+
+// Decodes with libsndfile; `error` set when it cannot.
+DecodedWav DecodeWav(const std::string& path, std::string& error) {
+    DecodedWav wav;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = "libsndfile cannot read " + path + ": " + sf_strerror(nullptr);
+        return wav;
+    }
+    wav.Format = info.format;
+    wav.Rate = info.samplerate;
+    wav.Channels = info.channels;
+    wav.Samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_count_t read = sf_read_short(file, wav.Samples.data(), static_cast<sf_count_t>(wav.Samples.size()));
+    if (read != static_cast<sf_count_t>(wav.Samples.size()))
+        error = "libsndfile read " + std::to_string(read) + " of " + std::to_string(wav.Samples.size()) + " samples";
+    sf_close(file);
+    return wav;
+}
+
 struct SoundCase {
     const char* Name;
     std::vector<std::string> Args;               ///< position and room options

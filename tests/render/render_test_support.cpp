@@ -3,7 +3,6 @@
 
 #include <gif_lib.h>
 #include <png.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,25 +171,6 @@ Picture PictureFromDots(const std::string& dots, int width, int height) {
         if (x >= 0 && x < width && y >= 0 && y < height)
             picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
     return picture;
-}
-
-DecodedWav DecodeWav(const std::string& path, std::string& error) {
-    DecodedWav wav;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        error = "libsndfile cannot read " + path + ": " + sf_strerror(nullptr);
-        return wav;
-    }
-    wav.Format = info.format;
-    wav.Rate = info.samplerate;
-    wav.Channels = info.channels;
-    wav.Samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    sf_count_t read = sf_read_short(file, wav.Samples.data(), static_cast<sf_count_t>(wav.Samples.size()));
-    if (read != static_cast<sf_count_t>(wav.Samples.size()))
-        error = "libsndfile read " + std::to_string(read) + " of " + std::to_string(wav.Samples.size()) + " samples";
-    sf_close(file);
-    return wav;
 }
 
 std::vector<LatticeImage> LatticeImages(double sourceX, double sourceY) {

@@ -64,15 +64,6 @@ DecodedGif DecodeGif(const std::string& path, std::string& error);
 /// The picture made from "x y" lines: those pixels light grey, the rest black.
 Picture PictureFromDots(const std::string& dots, int width, int height);
 
-/// A mono 16-bit WAV as libsndfile reads it back: its format word, rate and samples.
-struct DecodedWav {
-    int Format = 0, Rate = 0, Channels = 0;
-    std::vector<std::int16_t> Samples;
-};
-
-/// Decodes with libsndfile; `error` set when it cannot.
-DecodedWav DecodeWav(const std::string& path, std::string& error);
-
 /// One of the 25 mirror images of a source, worked out here from the lattice rule and not by the
 /// program's code: cell (I, J), |I| + |J| <= 3; a coordinate is index + s in an even cell, index + 1 - s
 /// in an odd one; room units.
