@@ -287,8 +287,8 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
          "\"1.5\""},
         {"walls that send back nothing", {"--wav", Folder / "new.wav", "--reflection", "0"}, "", "found \"0\""},
         {"echoes too late for a sound file, known only once the frames have run",
-         {"--wav", Folder / "new.wav", "--impulse", Folder / "new-impulse.wav", "--listener", "65535,65535",
-          "--room-width", "1000"},
+         {"--frames", "2", "--wav", Folder / "new.wav", "--impulse", Folder / "new-impulse.wav", "--listener",
+          "65535,65535", "--room-width", "1000"},
          "",
          "s a sound file may last: give a smaller --room-width or a listener nearer the room"},
     };
