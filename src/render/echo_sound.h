@@ -31,10 +31,10 @@ inline constexpr int SoundSampleRateHz = 48000;
 /// Samples on each side of an arrival's exact time that its fractional-delay filter spans.
 inline constexpr int FractionalDelayHalfSamples = 32;
 /// Cut-off of the filter as a fraction of half the sample rate: 12 kHz, above most of a clap's sound.
-/// The main lobe is then wide enough that an arrival's largest sample is at least 90 % of its true
-/// peak whatever fraction of a sample it falls on, so the spikes of the response stand nearly in
-/// the ratio of the arrivals' loudness; at 0.9, for instance, an arrival half-way between two
-/// samples would show 30 % lower than one on a sample.
+/// The main lobe is then wide enough that an arrival's largest sample is never below 90 % of its
+/// true peak, less a tenth of a percent, whatever fraction of a sample it falls on, so the spikes
+/// stand nearly in the ratio of the arrivals' loudness; at 0.9, for instance, an arrival half-way
+/// between two samples would show 30 % lower than one on a sample.
 inline constexpr double FractionalDelayCutoff = 0.5;
 /// The largest sample of each file, as a fraction of full scale (-3 dBFS): headroom for the peaks
 /// between samples, at most about a tenth higher for a response limited to 12 kHz, and for
