@@ -138,7 +138,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     // What follows is library code (zlib, libpng, Cairo), which expects the usual masked exceptions.
     MaskFloatingPointTraps();
     if (loopCode != 0) return fail("the frame loop could not run");
-    // The table and the lattice describe the last frame: its positions, its ranking and its walk.
+    // The table, the lattice and the sounds describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
     if (options.Table || options.LatticePath || sound) {
         std::string error = DescribeEchoes(walk.Complete, capture.LastFrame, echoes);
@@ -146,8 +146,8 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     }
     const RoomSound room{options.RoomWidth.value_or(DefaultRoomWidthMetres),
                          options.Reflection.value_or(DefaultReflection)};
-    // The echoes of the last frame, timed by the lengths of its paths; worked out before anything is
-    // written, since a listener far off the picture can make them too long to refuse only afterwards.
+    // Worked out before any file is written, so that echoes too late for a sound file are refused
+    // with nothing left behind.
     std::vector<double> response;
     if (sound) {
         std::string error = ImpulseResponse(EchoArrivals(echoes, room), response);
