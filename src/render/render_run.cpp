@@ -8,7 +8,6 @@
 #include "render/output_file.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
@@ -118,14 +117,11 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         capture.Walk = &walk;
         RecordWalk(&walk);
     }
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
-    int loopCode = RunFrameLoop();
-    StopPlatform();
+    // What follows the run is library code (zlib, libpng, Cairo), which expects the usual masked
+    // exceptions: the run masks them again at its end.
+    int loopCode = RunProgram();
     HeadlessSetFrameHook(nullptr, nullptr);
     RecordWalk(nullptr);
-    // What follows is library code (zlib, libpng, Cairo), which expects the usual masked exceptions.
-    MaskFloatingPointTraps();
     if (loopCode != 0) return fail("the frame loop could not run");
     // The table and the lattice describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
