@@ -50,8 +50,8 @@ std::vector<Plot> OneAtATime(const Line& line, double& offsetAfter) {
     for (; offset < line.Length; offset = static_cast<double>(static_cast<long double>(offset) + Spacing)) {
         const long double x = static_cast<long double>(offset) * line.UnitX + line.X0;
         const long double y = static_cast<long double>(offset) * line.UnitY + line.Y0;
-        dots.push_back({static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)),
-                        DotColour});
+        dots.push_back(
+            {static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)), DotColour});
     }
     offsetAfter = offset;
     return dots;
@@ -91,11 +91,11 @@ TEST(PlotSegmentDots, EndsAtTheFirstOffsetNotBelowTheLength) {
         double After;
     };
     const EndCase cases[] = {
-        {{0, 0, 1, 0, 11, 3}, 1, 11},    // 3 drawn, 11 is the end
-        {{0, 0, 1, 0, 0, 3}, 0, 3},      // a segment of length 0 draws nothing and keeps the offset
-        {{0, 0, 1, 0, 2.5, 3}, 0, 3},    // shorter than the first offset
-        {{0, 0, 0, 1, 20, 0}, 3, 24},    // 0, 8, 16
-        {{5, 5, 1, 0, 16.5, 0.5}, 2, 16.5},   // 0.5 and 8.5; 16.5 falls on the end
+        {{0, 0, 1, 0, 11, 3}, 1, 11},        // 3 drawn, 11 is the end
+        {{0, 0, 1, 0, 0, 3}, 0, 3},          // a segment of length 0 draws nothing and keeps the offset
+        {{0, 0, 1, 0, 2.5, 3}, 0, 3},        // shorter than the first offset
+        {{0, 0, 0, 1, 20, 0}, 3, 24},        // 0, 8, 16
+        {{5, 5, 1, 0, 16.5, 0.5}, 2, 16.5},  // 0.5 and 8.5; 16.5 falls on the end
         {{5, 5, 1, 0, 16.75, 0.5}, 3, 24.5},
     };
     for (const EndCase& c : cases) {

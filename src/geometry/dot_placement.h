@@ -7,5 +7,4 @@
 /// coordinate narrowed to its low 16 bits; each offset is the extended sum of the one before and the
 /// spacing, stored as a double. Returns the first offset not below `length`: the segment's dots end
 /// there, and the next segment's dots continue from it.
-double PlotSegmentDots(double x0, double y0, double unitX, double unitY, double length, double offset,
-                       double spacing);
+double PlotSegmentDots(double x0, double y0, double unitX, double unitY, double length, double offset, double spacing);

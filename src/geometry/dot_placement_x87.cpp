@@ -73,8 +73,7 @@ static inline DotPixel DotPixelExtended(double offset, const double& unitX, cons
             Low16(RoundToInteger(OffsetAlong(offset, unitY, y0)))};
 }
 
-double PlotSegmentDots(double x0, double y0, double unitX, double unitY, double length, double offset,
-                       double spacing) {
+double PlotSegmentDots(double x0, double y0, double unitX, double unitY, double length, double offset, double spacing) {
     // One dot at a time, each plotted as soon as it is placed: the next dot's arithmetic then runs
     // while the drawing lock of this one is taken and released.
     const bool doubles = DoublesPlaceDots(x0, y0, length, unitX, unitY);

@@ -19,18 +19,8 @@ std::string Exact(double value) {
     return problem == std::errc{} ? std::string(text, end) : std::string("nan");
 }
 
-std::string Pair(const PixelSpot& spot) {
-    return "(" + TableNumber(spot.X, PixelDecimals) + ", " + TableNumber(spot.Y, PixelDecimals) + ")";
-}
-
-std::size_t MostReflections(const EchoScene& echoes) {
-    std::size_t most = 0;
-    for (const EchoPath& path : echoes.Paths) most = std::max(most, path.Reflections().size());
-    return most;
-}
-
-}  // namespace
-
+/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
+/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
 std::string TableNumber(double value, int decimals) {
     char text[64];
     if (value != 0.0 && std::isfinite(value)) {
@@ -45,6 +35,18 @@ std::string TableNumber(double value, int decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
+
+std::string Pair(const PixelSpot& spot) {
+    return "(" + TableNumber(spot.X, PixelDecimals) + ", " + TableNumber(spot.Y, PixelDecimals) + ")";
+}
+
+std::size_t MostReflections(const EchoScene& echoes) {
+    std::size_t most = 0;
+    for (const EchoPath& path : echoes.Paths) most = std::max(most, path.Reflections().size());
+    return most;
+}
+
+}  // namespace
 
 std::string EchoTableText(const EchoScene& echoes) {
     const std::vector<std::string> header{"rank",

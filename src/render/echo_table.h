@@ -11,10 +11,6 @@ inline constexpr int PixelDecimals = 4;
 /// Significant digits every non-zero real of the text table keeps at least.
 inline constexpr int TableSignificantDigits = 6;
 
-/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
-/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
-std::string TableNumber(double value, int decimals);
-
 /// A header line and one line per path, columns aligned, reflection points last as "(x, y)" pairs.
 std::string EchoTableText(const EchoScene& echoes);
 /// A header row and one row per path; every real as the shortest text that reads back to the same

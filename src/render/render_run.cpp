@@ -49,8 +49,8 @@ int Fail(std::FILE* errors, int code, const std::string& message) {
     return code;
 }
 
-}  // namespace
-
+/// The script's events followed by those of --source and --listener: for one frame the command line
+/// comes last, so it wins over the script.
 std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::vector<ScriptEvent>& script) {
     std::vector<ScriptEvent> events = script;
     if (options.Source) events.push_back({1, false, options.Source->X, options.Source->Y, SourceButton, 0});
@@ -58,6 +58,7 @@ std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::ve
     return events;
 }
 
+/// The lit (not black) pixels of a page as "x y" lines, rows top to bottom, left to right in a row.
 std::string DotsText(const std::uint32_t* page, int width, int height) {
     std::string text;
     for (int y = 0; y < height; ++y)
@@ -68,10 +69,28 @@ std::string DotsText(const std::uint32_t* page, int width, int height) {
     return text;
 }
 
-int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
-    std::vector<ScriptEvent> script;
+/// What a run reads before its frames and keeps for its outputs. Not moved once the frames run: the
+/// frame hook holds its address.
+struct RunState {
+    std::vector<ScriptEvent> Script;
+    Capture Frames;
+    GifAnimation Gif;
+    PendingFile GifFile;
+    WalkRecorder Walk;
+};
+
+/// Fails the run with ExitCannotWrite, leaving no GIF behind.
+int Abandon(RunState& run, std::FILE* errors, const std::string& message) {
+    GifAbandon(run.Gif);
+    PendingAbandon(run.GifFile);
+    return Fail(errors, ExitCannotWrite, message);
+}
+
+/// Reads the script, checks that the pictures can be written and begins the GIF, before any frame
+/// runs. Returns ExitSuccess or the exit code of the failure, after its one line on `errors`.
+int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* errors) {
     if (options.ScriptPath) {
-        std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
+        std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, run.Script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
     for (const std::optional<std::string>& path : {options.PngPath, options.LatticePath}) {
@@ -79,70 +98,61 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
-
-    Capture capture;
-    capture.KeepLast = options.PngPath || options.Dots;
-    if (capture.KeepLast) capture.Last.assign(PagePixels, BackgroundColour);
-    GifAnimation gif;
-    PendingFile gifFile;
-    // Every way out from here on goes through `fail`, which leaves no GIF behind.
-    auto fail = [&](const std::string& message) {
-        GifAbandon(gif);
-        PendingAbandon(gifFile);
-        return Fail(errors, ExitCannotWrite, message);
-    };
+    run.Frames.KeepLast = options.PngPath || options.Dots;
+    if (run.Frames.KeepLast) run.Frames.Last.assign(PagePixels, BackgroundColour);
+    if (options.Table || options.LatticePath) run.Frames.Walk = &run.Walk;
     if (options.GifPath) {
-        std::string error = PendingOpen(gifFile, *options.GifPath);
-        if (!error.empty()) return fail(error);
+        std::string error = PendingOpen(run.GifFile, *options.GifPath);
+        if (!error.empty()) return Abandon(run, errors, error);
         const std::uint32_t palette[] = {BackgroundColour, DotColour};
-        error = GifBegin(gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
-        if (!error.empty()) return fail(error);
-        PendingWrite(gifFile, gif.Bytes);
-        gif.Bytes.clear();
-        capture.Gif = &gif;
-        capture.GifFile = &gifFile;
+        error = GifBegin(run.Gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
+        if (!error.empty()) return Abandon(run, errors, error);
+        PendingWrite(run.GifFile, run.Gif.Bytes);
+        run.Gif.Bytes.clear();
+        run.Frames.Gif = &run.Gif;
+        run.Frames.GifFile = &run.GifFile;
     }
+    return ExitSuccess;
+}
 
+/// Runs the frame loop over the headless backend fed by the script and the command line, capturing
+/// what the outputs need. Returns the loop's exit code.
+int RunFrames(const RenderOptions& options, RunState& run) {
     HeadlessReset();
-    for (const ScriptEvent& event : InputEvents(options, script)) {
-        if (event.IsKey)
-            HeadlessScheduleKey(event.Frame, event.Key);
-        else
-            HeadlessScheduleMouse(event.Frame, event.X, event.Y, event.Buttons);
-    }
+    for (const ScriptEvent& event : InputEvents(options, run.Script)) HeadlessSchedule(event);
     HeadlessEndAfterFrame(options.Frames);
-    HeadlessSetFrameHook(&OnFrame, &capture);
-    WalkRecorder walk;
-    if (options.Table || options.LatticePath) {
-        capture.Walk = &walk;
-        RecordWalk(&walk);
-    }
+    HeadlessSetFrameHook(&OnFrame, &run.Frames);
+    if (run.Frames.Walk != nullptr) RecordWalk(run.Frames.Walk);
     // What follows the run is library code (zlib, libpng, Cairo), which expects the usual masked
     // exceptions: the run masks them again at its end.
-    int loopCode = RunProgram();
+    const int code = RunProgram();
     HeadlessSetFrameHook(nullptr, nullptr);
     RecordWalk(nullptr);
-    if (loopCode != 0) return fail("the frame loop could not run");
+    return code;
+}
+
+/// Writes the pictures, the table and the dots that were asked for, of the last frame. Returns
+/// ExitSuccess or the exit code of the failure, after its one line on `errors`.
+int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, std::FILE* errors) {
     // The table and the lattice describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
     if (options.Table || options.LatticePath) {
-        std::string error = DescribeEchoes(walk.Complete, capture.LastFrame, echoes);
-        if (!error.empty()) return fail(error);
+        std::string error = DescribeEchoes(run.Walk.Complete, run.Frames.LastFrame, echoes);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
-
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
-        std::string error = EncodePng(capture.Last.data(), SurfaceWidth, SurfaceHeight, png);
+        std::string error = EncodePng(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.GifPath) {
-        std::string error = capture.GifError;
-        if (error.empty()) error = GifEnd(gif);
-        if (!error.empty()) return fail(error);
-        PendingWrite(gifFile, gif.Bytes);
-        error = PendingCommit(gifFile);
-        if (!error.empty()) return fail(error);
+        std::string error = run.Frames.GifError;
+        if (error.empty()) error = GifEnd(run.Gif);
+        if (!error.empty()) return Abandon(run, errors, error);
+        PendingWrite(run.GifFile, run.Gif.Bytes);
+        error = PendingCommit(run.GifFile);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.LatticePath) {
         std::vector<std::uint32_t> pixels;
@@ -150,7 +160,7 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = DrawLatticePicture(echoes, pixels);
         if (error.empty()) error = EncodePng(pixels.data(), LatticePictureWidth, LatticePictureHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.LatticePath, png);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.Table) {
         std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
@@ -160,11 +170,20 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
                         std::string("cannot write the table to standard output: ") + std::strerror(errno));
     }
     if (options.Dots) {
-        std::string text = DotsText(capture.Last.data(), SurfaceWidth, SurfaceHeight);
+        std::string text = DotsText(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite,
                         std::string("cannot write the dots to standard output: ") + std::strerror(errno));
     }
     return ExitSuccess;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
+    RunState run;
+    if (const int code = PrepareOutputs(options, run, errors); code != ExitSuccess) return code;
+    if (RunFrames(options, run) != 0) return Abandon(run, errors, "the frame loop could not run");
+    return WriteOutputs(options, run, out, errors);
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t CloseRequestCode = 107;
 constexpr int FloodRepeat = 8;
 constexpr std::uint16_t NearSurfaceMask = 2047;
 

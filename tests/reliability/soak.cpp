@@ -59,7 +59,7 @@ void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
                 break;
             default:
                 HeadlessScheduleKey(frame, 0);
-                HeadlessScheduleKey(frame, 107);  // the close box
+                HeadlessScheduleKey(frame, CloseRequestCode);
                 break;
         }
     }

@@ -31,7 +31,7 @@ constexpr std::uint8_t AltDigitZeroCode = 129;
 // Shift+Tab has no character of its own.
 constexpr std::uint8_t BackTabCode = 15;
 
-constexpr std::uint8_t EscByte = 27, EnterByte = 13, TabByte = 9, BackspaceByte = 8;
+constexpr std::uint8_t EnterByte = 13, TabByte = 9, BackspaceByte = 8;
 
 // The key a keypad key stands for while Num Lock is off.
 SDL_Keycode KeypadNavigation(SDL_Keycode key) {
@@ -69,7 +69,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
     const bool alt = (mod & KMOD_ALT) != 0;
     switch (key) {
         case SDLK_ESCAPE:
-            item = {false, EscByte};
+            item = {false, EscKeyCode};
             return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -98,7 +98,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
         }
         // Ctrl+[ is Esc's control code, so it ends the program as Esc does.
         if (key == SDLK_LEFTBRACKET || key == SDLK_BACKSLASH || key == SDLK_RIGHTBRACKET) {
-            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscByte)};
+            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscKeyCode)};
             return true;
         }
     }
