@@ -7,13 +7,6 @@
 
 #include <cstdint>
 
-/// Button code parts of a mouse sample.
-inline constexpr std::uint16_t LeftButtonCode = 1;
-inline constexpr std::uint16_t RightButtonCode = 2;
-inline constexpr std::uint16_t MiddleButtonCode = 4;
-inline constexpr std::uint16_t ShiftCode = 8;
-inline constexpr std::uint16_t CtrlCode = 16;
-
 /// What the events seen so far say is held down.
 struct InputTracker {
     std::uint16_t HeldButtons;    ///< 1, 2 and 4 summed, from the last mouse event
