@@ -2,10 +2,12 @@
 #include "render/render_run.h"
 
 #include "render/echo_paths.h"
+#include "render/echo_sound.h"
 #include "render/echo_table.h"
 #include "render/image_encoding.h"
 #include "render/lattice_picture.h"
 #include "render/output_file.h"
+#include "render/sound_encoding.h"
 
 #include "app/frame_loop.h"
 #include "platform/headless/headless_control.h"
@@ -44,6 +46,13 @@ void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     }
 }
 
+// The samples at the file's peak level as 16-bit PCM WAV, written whole or not at all.
+std::string WriteSoundFile(const std::string& path, const std::vector<double>& samples) {
+    std::vector<std::uint8_t> wav;
+    std::string error = EncodeWavPcm16(NormalisedPcm16(samples), SoundSampleRateHz, wav);
+    return error.empty() ? WriteWholeFile(path, wav) : error;
+}
+
 int Fail(std::FILE* errors, int code, const std::string& message) {
     std::fprintf(errors, "%s: %s\n", ProgramName, message.c_str());
     return code;
@@ -79,12 +88,15 @@ struct RunState {
     WalkRecorder Walk;
 };
 
-/// Fails the run with ExitCannotWrite, leaving no GIF behind.
-int Abandon(RunState& run, std::FILE* errors, const std::string& message) {
+/// Fails the run with `code`, leaving no GIF behind.
+int Abandon(RunState& run, std::FILE* errors, const std::string& message, int code = ExitCannotWrite) {
     GifAbandon(run.Gif);
     PendingAbandon(run.GifFile);
-    return Fail(errors, ExitCannotWrite, message);
+    return Fail(errors, code, message);
 }
+
+/// Whether the run writes the impulse response or the clap heard in the room.
+bool SoundAsked(const RenderOptions& options) { return options.ImpulsePath || options.WavPath; }
 
 /// Reads the script, checks that the pictures can be written and begins the GIF, before any frame
 /// runs. Returns ExitSuccess or the exit code of the failure, after its one line on `errors`.
@@ -93,14 +105,15 @@ int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* error
         std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, run.Script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
-    for (const std::optional<std::string>& path : {options.PngPath, options.LatticePath}) {
+    for (const std::optional<std::string>& path :
+         {options.PngPath, options.LatticePath, options.ImpulsePath, options.WavPath}) {
         if (!path) continue;
         std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
     run.Frames.KeepLast = options.PngPath || options.Dots;
     if (run.Frames.KeepLast) run.Frames.Last.assign(PagePixels, BackgroundColour);
-    if (options.Table || options.LatticePath) run.Frames.Walk = &run.Walk;
+    if (options.Table || options.LatticePath || SoundAsked(options)) run.Frames.Walk = &run.Walk;
     if (options.GifPath) {
         std::string error = PendingOpen(run.GifFile, *options.GifPath);
         if (!error.empty()) return Abandon(run, errors, error);
@@ -131,15 +144,26 @@ int RunFrames(const RenderOptions& options, RunState& run) {
     return code;
 }
 
-/// Writes the pictures, the table and the dots that were asked for, of the last frame. Returns
-/// ExitSuccess or the exit code of the failure, after its one line on `errors`.
+/// Writes the pictures, the sounds, the table and the dots that were asked for, of the last frame.
+/// Returns ExitSuccess or the exit code of the failure, after its one line on `errors`.
 int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, std::FILE* errors) {
-    // The table and the lattice describe the last frame: its positions, its ranking and its walk.
+    const bool sound = SoundAsked(options);
+    // The table, the lattice and the sounds describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
-    if (options.Table || options.LatticePath) {
+    if (options.Table || options.LatticePath || sound) {
         std::string error = DescribeEchoes(run.Walk.Complete, run.Frames.LastFrame, echoes);
         if (!error.empty()) return Abandon(run, errors, error);
     }
+    const RoomSound room{options.RoomWidth.value_or(DefaultRoomWidthMetres),
+                         options.Reflection.value_or(DefaultReflection)};
+    // Worked out before any file is written, so that echoes too late for a sound file are refused
+    // with nothing left behind.
+    std::vector<double> response;
+    if (sound) {
+        std::string error = ImpulseResponse(EchoArrivals(echoes, room), response);
+        if (!error.empty()) return Abandon(run, errors, error, ExitBadInput);
+    }
+
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
         std::string error = EncodePng(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight, png);
@@ -162,8 +186,17 @@ int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, st
         if (error.empty()) error = WriteWholeFile(*options.LatticePath, png);
         if (!error.empty()) return Abandon(run, errors, error);
     }
+    if (options.ImpulsePath) {
+        std::string error = WriteSoundFile(*options.ImpulsePath, response);
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
+    if (options.WavPath) {
+        std::string error = WriteSoundFile(*options.WavPath, Convolve(SynthesisedClap(), response));
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
     if (options.Table) {
-        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
+        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes, room.WidthMetres)
+                                                              : EchoTableText(echoes, room.WidthMetres);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite,

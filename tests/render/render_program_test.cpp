@@ -274,6 +274,23 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
          "",
          "--table and --dots both write to standard output"},
         {"--lattice without a file name", {"--lattice"}, "", "--lattice expects a file name, found \"--png\""},
+        {"a room of no width",
+         {"--wav", Folder / "new.wav", "--room-width", "0"},
+         "",
+         "--room-width expects the room's width in metres, a number above 0 and at most 1000, found \"0\""},
+        {"a room of negative width", {"--impulse", Folder / "new.wav", "--room-width", "-5"}, "", "found \"-5\""},
+        {"a room NaN wide", {"--impulse", Folder / "new.wav", "--room-width", "nan"}, "", "found \"nan\""},
+        {"walls that send back more than they receive",
+         {"--wav", Folder / "new.wav", "--reflection", "1.5"},
+         "",
+         "--reflection expects the share of the sound a wall sends back, a number above 0 and at most 1, found "
+         "\"1.5\""},
+        {"walls that send back nothing", {"--wav", Folder / "new.wav", "--reflection", "0"}, "", "found \"0\""},
+        {"echoes too late for a sound file, known only once the frames have run",
+         {"--frames", "2", "--wav", Folder / "new.wav", "--impulse", Folder / "new-impulse.wav", "--listener",
+          "65535,65535", "--room-width", "1000"},
+         "",
+         "s a sound file may last: give a smaller --room-width or a listener nearer the room"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;
@@ -297,6 +314,10 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
                   "No such file or directory");
     ExpectFailure("lattice over a folder", {"--lattice", Folder / "folder"}, 1, "Is a directory");
     ExpectFailure("table to a full device", {"--table", "--frames", "1"}, 1, "cannot write the table", "/dev/full");
+    ExpectFailure("impulse response in a missing folder", {"--impulse", Folder / "no/such/impulse.wav"}, 1,
+                  "No such file or directory");
+    ExpectFailure("clap over a folder", {"--wav", Folder / "folder", "--png", Folder / "keep.png"}, 1,
+                  "Is a directory");
 }
 
 // A link is written through and stays a link; a pipe or a device is never renamed over.

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -170,4 +171,18 @@ Picture PictureFromDots(const std::string& dots, int width, int height) {
         if (x >= 0 && x < width && y >= 0 && y < height)
             picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
     return picture;
+}
+
+std::vector<LatticeImage> LatticeImages(double sourceX, double sourceY) {
+    auto coordinate = [](int index, double s) { return index % 2 == 0 ? index + s : index + 1 - s; };
+    std::vector<LatticeImage> images;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i)
+            if (std::abs(i) + std::abs(j) <= 3)
+                images.push_back({i, j, coordinate(i, sourceX), coordinate(j, sourceY)});
+    return images;
+}
+
+double ImageMetres(const LatticeImage& image, double listenerX, double listenerY, double widthMetres) {
+    return std::hypot((image.X - listenerX) * widthMetres, (image.Y - listenerY) * widthMetres * 599.0 / 799.0);
 }
