@@ -5,6 +5,7 @@
 #include "render_test_support.h"
 
 #include "app/frame_loop.h"
+#include "default_ranking.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
 #include "platform/headless/headless_control.h"
@@ -21,8 +22,9 @@
 
 namespace {
 
-constexpr double PixelsX = 799.0;  // the program's largest pixel column and row: one room unit
-constexpr double PixelsY = 599.0;
+/// The program's largest pixel column and row: one room unit.
+constexpr double PixelsX = SurfaceWidth - 1;
+constexpr double PixelsY = SurfaceHeight - 1;
 
 struct Segment {
     double X0, Y0, X1, Y1;
@@ -288,20 +290,12 @@ TEST(RenderTable, DelaysAreTheImagesDistancesAtTheSpeedOfSound) {
 }
 
 TEST(RenderTable, DefaultRankingAndTheDirectPath) {
-    struct Row {
-        int I, J, Weight;
-    };
-    const Row expected[] = {{0, 0, 543},   {-1, 0, 243}, {0, -1, 243}, {1, 0, 243},   {0, 1, 243},
-                            {-1, -1, 181}, {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},
-                            {0, 2, 151},   {2, 1, 132},  {-1, 2, 132}, {2, -1, 132},  {1, 2, 132},
-                            {-2, 0, 109},  {0, -2, 109}, {-2, 1, 101}, {-1, -2, 101}, {1, -2, 101},
-                            {-2, -1, 101}, {3, 0, 85},   {-3, 0, 85},  {0, -3, 85},   {0, 3, 85}};
     ScratchFolder folder;
     std::vector<std::string> csv = Lines(RunTable(folder, 11, "", "csv"));
     ASSERT_EQ(csv.size(), 26u);
-    for (std::size_t k = 0; k < 25; ++k) {
+    for (std::size_t k = 0; k < ImageTableSize; ++k) {
         std::vector<std::string> f = Split(csv[k + 1], ',');
-        const Row& e = expected[k];
+        const RankedImage& e = DefaultRanking[k];
         EXPECT_EQ(f[1] + "," + f[2] + "," + f[4],
                   std::to_string(e.I) + "," + std::to_string(e.J) + "," + std::to_string(e.Weight))
             << "rank " << k + 1 << ": " << csv[k + 1];
@@ -329,7 +323,8 @@ TEST(RenderTable, GoesWithThePicturesWhichStayTheSame) {
     WriteBytes(folder / "script.txt", script);
     std::vector<std::string> plain{"--frames", "5", "--script", folder / "script.txt", "--png", folder / "b.png"};
     ASSERT_EQ(RunRenderTool(plain).Exit, 0) << ShowArgs(plain);
-    EXPECT_EQ(ReadBytes(folder / "a.png"), ReadBytes(folder / "b.png")) << "recording the walk changed the picture";
+    EXPECT_EQ(BytesDifference(ReadBytes(folder / "a.png"), ReadBytes(folder / "b.png")), "")
+        << "recording the walk changed the picture";
 }
 
 // --- the lattice picture ---------------------------------------------------------------------------
@@ -424,7 +419,7 @@ TEST(RenderLattice, SameInputSameBytes) {
     }
     std::string one = ReadBytes(folder / "one.png");
     EXPECT_FALSE(one.empty());
-    EXPECT_TRUE(one == ReadBytes(folder / "two.png")) << "two runs, two different lattice pictures";
+    EXPECT_EQ(BytesDifference(one, ReadBytes(folder / "two.png")), "") << "two runs, two different lattice pictures";
 }
 
 }  // namespace

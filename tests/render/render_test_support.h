@@ -47,6 +47,11 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+/// "" when two pictures are the same, else their sizes or how many pixels differ and the first of them.
+std::string PictureDifference(const Picture& actual, const Picture& expected);
+/// "" when two byte strings are the same, else their sizes and the first byte that differs.
+std::string BytesDifference(const std::string& actual, const std::string& expected);
+
 /// Decodes with libpng; an empty picture and `error` set when the file is not a PNG it reads.
 Picture DecodePng(const std::string& path, std::string& error);
 
