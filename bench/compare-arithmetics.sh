@@ -22,6 +22,7 @@ while [ "$round" -le "$rounds" ]; do
     round=$((round + 1))
 done
 
+printf "%-36s %12s %12s %10s\n" "benchmark (median CPU time)" "native us" "portable us" "ratio"
 # The console table's rows: name, time, unit, CPU time, unit, iterations, counters.
 for form in native portable; do
     cat "$work/$form"-*.txt | awk -v form="$form" '$1 ~ /^(RebuildImageTable|DrawReflectedPaths|FrameComputation|RunOneFrame)\// && $5 == "us" { print form, $1, $4 }'
@@ -35,7 +36,6 @@ done | sort -k2,2 -k1,1 -k3,3g | awk '
     { if ($1 != form || $2 != name) { flush(); form = $1; name = $2; count = 0 } times[++count] = $3 }
     END {
         flush()
-        printf "%-36s %12s %12s %10s\n", "benchmark (median CPU time)", "native us", "portable us", "ratio"
         for (n in names) printf "%-36s %12.2f %12.2f %9.2f x\n", n, median["native", n], median["portable", n], median["portable", n] / median["native", n]
     }' | sort
 echo "($rounds rounds of each, taken in turns)"

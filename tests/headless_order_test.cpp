@@ -110,7 +110,7 @@ TEST(HeadlessOrder, TheLoopsOwnOrderRuns) {
 }
 
 TEST(HeadlessOrderDeathTest, ACallOutOfTheLoopsOrderEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     struct Case {
         const char* What;
         std::vector<Call> Calls;
