@@ -25,8 +25,7 @@ struct ScriptParser {
     std::vector<ScriptEvent> Events;
     std::string Error;  ///< "" while all is well, else "line N: what was expected"
     std::int64_t LineNumber = 1;
-    std::string Pending;  ///< start of the current line
-    bool Overlong = false;
+    std::string Pending;  ///< the current line so far
 };
 
 /// Parses one line, end of line removed: appends its event, or nothing for a blank or comment line.
