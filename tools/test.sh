@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build, the whole suite again under AddressSanitizer with
+# everyday build, the optimised release build and its Debian package, the whole suite again under AddressSanitizer with
 # UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,6 +38,10 @@ ctest --preset default -j "$jobs"
 stage "release build and core tests"
 build_preset release -DVARNOTEL_WERROR=ON
 ctest --preset release -j "$jobs" -LE "window|fuzz"
+
+# The Debian package of that build, judged by lintian and desktop-file-validate.
+stage "Debian package"
+"$root/tools/check-package.sh"
 
 # Any sanitizer report ends its test with a failure. A floating-point trap is left to kill the
 # process with SIGFPE, as it does in the program, rather than being turned into a report: the tests
