@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build and its Debian package, the whole suite again under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
+# everyday build, the optimised release build and its Debian package, the whole suite again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each
+# stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
