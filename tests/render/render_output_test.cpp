@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
+/// Size of the --lattice picture, pixels.
+constexpr int LatticeWidth = 1600;
+constexpr int LatticeHeight = 900;
 /// The user nobody, for runs that must not be root.
 constexpr int NobodyId = 65534;
 
@@ -119,7 +120,8 @@ TEST(RenderOutputFiles, StandardOutputLinksToNothingAndNamesAtTheLimitAreWritten
         } else {
             Picture picture = DecodePng(folder / "piped", error);
             EXPECT_EQ(error, "") << ShowArgs(args);
-            EXPECT_GT(picture.Width, Width) << ShowArgs(args);
+            EXPECT_TRUE(picture.Width == LatticeWidth && picture.Height == LatticeHeight)
+                << ShowArgs(args) << ": " << picture.Width << " x " << picture.Height;
         }
     }
 }
