@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -60,9 +61,12 @@ protected:
         RunWine({VARNOTEL_WINESERVER, "-k"});
     }
 
+    // The caller's WINEPREFIX when it gives one (a throwaway prefix of the test run), else the build's.
     std::vector<std::string> WineEnvironment() const {
-        return ChildEnvironment({"DISPLAY=" + Server.Name, "WINEPREFIX=" VARNOTEL_WINE_PREFIX, "WINEDEBUG=-all",
-                                 "WINEDLLOVERRIDES=mscoree,mshtml="});
+        const char* given = std::getenv("WINEPREFIX");
+        std::vector<std::string> extra = {"DISPLAY=" + Server.Name, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+        if (given == nullptr) extra.push_back("WINEPREFIX=" VARNOTEL_WINE_PREFIX);
+        return ChildEnvironment(extra);
     }
 
     // Runs a Wine tool to its end with nothing to print to.
