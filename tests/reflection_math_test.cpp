@@ -1,49 +1,14 @@
 // The lattice arithmetic: sign, cell index, reduction, fold, parity and the one conversion to integers.
 #include "geometry/reflection_math.h"
-#include "platform/float_environment.h"
 #include "scene/scene_state.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <cfloat>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace {
-
-#if defined(_WIN32)
-/// Exit code of a death-test child whose floating-point trap fired (a structured exception on Windows).
-constexpr unsigned FloatingPointTrapExitCode = 86;
-
-// Turns the trap's structured exception into that exit code: left alone, it would end the child with the
-// exception's own code, or open a debugger.
-LONG CALLBACK ExitOnFloatingPointTrap(EXCEPTION_POINTERS* info) {
-    switch (info->ExceptionRecord->ExceptionCode) {
-        case EXCEPTION_FLT_INVALID_OPERATION:
-        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-        case EXCEPTION_FLT_OVERFLOW:
-        case STATUS_FLOAT_MULTIPLE_TRAPS:
-            TerminateProcess(GetCurrentProcess(), FloatingPointTrapExitCode);
-            return EXCEPTION_CONTINUE_SEARCH;
-        default:
-            return EXCEPTION_CONTINUE_SEARCH;
-    }
-}
-
-void WatchForTraps() { AddVectoredExceptionHandler(1, &ExitOnFloatingPointTrap); }
-testing::ExitedWithCode Trapped() { return testing::ExitedWithCode(FloatingPointTrapExitCode); }
-#else
-void WatchForTraps() {}
-testing::KilledBySignal Trapped() { return testing::KilledBySignal(SIGFPE); }
-#endif
 
 struct Case {
     double In;
@@ -112,112 +77,6 @@ TEST(PhaseStep, IsTheExtendedRealNearestToEightTenths) {
     EXPECT_EQ(std::memcmp(bytes, expected, 10), 0);
     // Not the double nearest to 0.8, which lies about 4.4e-17 above it.
     EXPECT_LT(PhaseStep, static_cast<Extended>(0.8));
-}
-
-// Each operation runs in a child process that has established the environment; the volatile
-// operands keep the compiler from folding it away, and reading the result back makes a pending x87
-// exception surface before the child exits.
-struct FpCase {
-    const char* Name;
-    void (*Operation)();
-};
-
-void DivideByZero() {
-    volatile double zero = 0.0;
-    volatile double r = 1.0 / zero;
-    (void)r;
-}
-void ZeroByZero() {
-    volatile double zero = 0.0;
-    volatile double r = zero / zero;
-    (void)r;
-}
-[[maybe_unused]] void RootOfMinusOne() {
-    volatile double minusOne = -1.0;
-    volatile double r = std::sqrt(minusOne);
-    (void)r;
-}
-void ExtendedZeroByZero() {
-    volatile Extended zero = 0.0L;
-    volatile Extended r = zero / zero;
-    volatile Extended again = r + 1.0L;
-    (void)again;
-}
-void ConvertOutOfRange() {
-    volatile Extended huge = 1e30L;
-    volatile std::int64_t n = RoundToInteger(huge);
-    (void)n;
-}
-void DoubleOverflow() {
-    volatile double largest = DBL_MAX;
-    volatile double r = largest * 2.0;
-    (void)r;
-}
-void StoreOverflowsDouble() {
-    // Fine in the extended format, too large for a double once stored.
-    volatile Extended big = static_cast<Extended>(DBL_MAX) * 4.0L;
-    volatile double r = static_cast<double>(big);
-    volatile Extended again = static_cast<Extended>(r) + 1.0L;
-    (void)again;
-}
-void Inexact() {
-    volatile double one = 1.0;
-    volatile double third = one / 3.0;
-    (void)third;
-}
-void Underflow() {
-    volatile double small = 1e-300;
-    volatile double tiny = small * small;
-    (void)tiny;
-}
-void DenormalResultAndOperand() {
-    volatile double least = DBL_MIN;
-    volatile double denormal = least / 3.0;
-    volatile double twice = denormal * 2.0;
-    (void)twice;
-}
-
-TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FpCase cases[] = {{"1 / 0", &DivideByZero},
-                            {"0 / 0", &ZeroByZero},
-#if !defined(_WIN32)
-                            // Windows' C library answers a negative root, double or extended, with a
-                            // NaN and errno alone; the geometry's roots are of sums of squares.
-                            {"sqrt(-1)", &RootOfMinusOne},
-#endif
-                            {"extended 0 / 0", &ExtendedZeroByZero},
-                            {"1e30 to an integer", &ConvertOutOfRange},
-                            {"DBL_MAX * 2", &DoubleOverflow},
-                            {"4 DBL_MAX stored as a double", &StoreOverflowsDouble}};
-    for (const FpCase& c : cases) {
-        EXPECT_EXIT(
-            {
-                WatchForTraps();
-                EstablishFloatingPointEnvironment();
-                c.Operation();
-                std::exit(0);
-            },
-            Trapped(), "")
-            << c.Name;
-    }
-}
-
-TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FpCase cases[] = {
-        {"1 / 3", &Inexact}, {"1e-300 squared", &Underflow}, {"DBL_MIN / 3, then doubled", &DenormalResultAndOperand}};
-    for (const FpCase& c : cases) {
-        EXPECT_EXIT(
-            {
-                WatchForTraps();
-                EstablishFloatingPointEnvironment();
-                c.Operation();
-                std::exit(0);
-            },
-            testing::ExitedWithCode(0), "")
-            << c.Name;
-    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 set -eu
 
 packages="g++ cmake make pkg-config git
-libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev
+libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev libsndfile1-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev

@@ -2,10 +2,12 @@
 #include "render/render_run.h"
 
 #include "render/echo_paths.h"
+#include "render/echo_sound.h"
 #include "render/echo_table.h"
 #include "render/image_encoding.h"
 #include "render/lattice_picture.h"
 #include "render/output_file.h"
+#include "render/sound_encoding.h"
 
 #include "app/frame_loop.h"
 #include "platform/float_environment.h"
@@ -45,6 +47,13 @@ void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     }
 }
 
+// The samples at the file's peak level as 16-bit PCM WAV, written whole or not at all.
+std::string WriteSoundFile(const std::string& path, const std::vector<double>& samples) {
+    std::vector<std::uint8_t> wav;
+    std::string error = EncodeWavPcm16(NormalisedPcm16(samples), SoundSampleRateHz, wav);
+    return error.empty() ? WriteWholeFile(path, wav) : error;
+}
+
 int Fail(std::FILE* errors, int code, const std::string& message) {
     std::fprintf(errors, "%s: %s\n", ProgramName, message.c_str());
     return code;
@@ -75,7 +84,8 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
-    for (const std::optional<std::string>& path : {options.PngPath, options.LatticePath}) {
+    for (const std::optional<std::string>& path :
+         {options.PngPath, options.LatticePath, options.ImpulsePath, options.WavPath}) {
         if (!path) continue;
         std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
@@ -87,10 +97,10 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     GifAnimation gif;
     PendingFile gifFile;
     // Every way out from here on goes through `fail`, which leaves no GIF behind.
-    auto fail = [&](const std::string& message) {
+    auto fail = [&](const std::string& message, int code = ExitCannotWrite) {
         GifAbandon(gif);
         PendingAbandon(gifFile);
-        return Fail(errors, ExitCannotWrite, message);
+        return Fail(errors, code, message);
     };
     if (options.GifPath) {
         std::string error = PendingOpen(gifFile, *options.GifPath);
@@ -114,7 +124,8 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     HeadlessEndAfterFrame(options.Frames);
     HeadlessSetFrameHook(&OnFrame, &capture);
     WalkRecorder walk;
-    if (options.Table || options.LatticePath) {
+    const bool sound = options.ImpulsePath || options.WavPath;
+    if (options.Table || options.LatticePath || sound) {
         capture.Walk = &walk;
         RecordWalk(&walk);
     }
@@ -127,11 +138,20 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     // What follows is library code (zlib, libpng, Cairo), which expects the usual masked exceptions.
     MaskFloatingPointTraps();
     if (loopCode != 0) return fail("the frame loop could not run");
-    // The table and the lattice describe the last frame: its positions, its ranking and its walk.
+    // The table, the lattice and the sounds describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
-    if (options.Table || options.LatticePath) {
+    if (options.Table || options.LatticePath || sound) {
         std::string error = DescribeEchoes(walk.Complete, capture.LastFrame, echoes);
         if (!error.empty()) return fail(error);
+    }
+    const RoomSound room{options.RoomWidth.value_or(DefaultRoomWidthMetres),
+                         options.Reflection.value_or(DefaultReflection)};
+    // Worked out before any file is written, so that echoes too late for a sound file are refused
+    // with nothing left behind.
+    std::vector<double> response;
+    if (sound) {
+        std::string error = ImpulseResponse(EchoArrivals(echoes, room), response);
+        if (!error.empty()) return fail(error, ExitBadInput);
     }
 
     if (options.PngPath) {
@@ -156,8 +176,17 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         if (error.empty()) error = WriteWholeFile(*options.LatticePath, png);
         if (!error.empty()) return fail(error);
     }
+    if (options.ImpulsePath) {
+        std::string error = WriteSoundFile(*options.ImpulsePath, response);
+        if (!error.empty()) return fail(error);
+    }
+    if (options.WavPath) {
+        std::string error = WriteSoundFile(*options.WavPath, Convolve(SynthesisedClap(), response));
+        if (!error.empty()) return fail(error);
+    }
     if (options.Table) {
-        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
+        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes, room.WidthMetres)
+                                                              : EchoTableText(echoes, room.WidthMetres);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite,

@@ -7,6 +7,7 @@
 #include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
+#include "test_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,9 @@ TEST(FuzzCorpus, CutAndEmptyInputsRunCleanly) {
 TEST(MouseExtremes, SixteenBitPositionsNeitherTrapNorHang) {
     // The pointer position is any 16-bit value: 65535 pixels is about 82 room widths out. The source
     // moves in one frame (left button), the listener in the next (right button), both stay there.
-    const std::vector<std::uint16_t> xs = {0, 799, 800, 1598, 32768, 65535};
-    const std::vector<std::uint16_t> ys = {0, 599, 65535};
+    // The walls, one pixel past the right wall, the far wall of the next room.
+    const std::vector<std::uint16_t> xs = {0, LastColumn, SurfaceWidth, 2 * LastColumn, 32768, 65535};
+    const std::vector<std::uint16_t> ys = {0, LastRow, 65535};
     for (std::uint16_t sx : xs) {
         for (std::uint16_t sy : ys) {
             std::vector<std::uint8_t> script;

@@ -42,8 +42,8 @@ void OnFrame(std::int64_t frame, const std::uint32_t*, void*) {
 void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
     auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
     if (below(2) == 0) {
-        HeadlessScheduleMouse(frame, static_cast<std::uint16_t>(below(800)), static_cast<std::uint16_t>(below(600)),
-                              static_cast<std::uint16_t>(below(32)));
+        HeadlessScheduleMouse(frame, static_cast<std::uint16_t>(below(SurfaceWidth)),
+                              static_cast<std::uint16_t>(below(SurfaceHeight)), static_cast<std::uint16_t>(below(32)));
     }
     if (below(16) == 0) {
         switch (below(3)) {

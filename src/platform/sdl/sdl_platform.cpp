@@ -131,17 +131,8 @@ Uint64 RefreshPeriodMs(SDL_Window* window) {
 }
 
 void Apply(const InputEffect& effect) {
-    if (effect.MouseSeen) {
-        // The loop reads x, then y, then the code, with no lock, so it may mix two events. A release
-        // stores its code first: a sample with the new position then always has code 0 and moves
-        // nothing, where the old code with half the new position would move a point to a place
-        // no later frame corrects. A held code is stored last: a mixed sample then moves the point
-        // once to a near place, and the next frame puts it right.
-        if (effect.Buttons == 0) Shared.MouseButtons.store(0);
-        Shared.MouseX.store(effect.X);
-        Shared.MouseY.store(effect.Y);
-        Shared.MouseButtons.store(effect.Buttons);
-    }
+    if (effect.MouseSeen)
+        StoreMouseState(Shared.MouseX, Shared.MouseY, Shared.MouseButtons, effect.X, effect.Y, effect.Buttons);
     if (effect.KeyCount == 0) return;
     std::lock_guard<std::mutex> hold(Shared.KeyLock);
     for (int k = 0; k < effect.KeyCount; ++k) {
