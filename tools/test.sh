@@ -80,6 +80,8 @@ ctest --preset windows -j "$jobs"
 cmake --preset default -DVARNOTEL_WERROR=ON -DVARNOTEL_WINDOWS_PROGRAM="$root/build/windows/bin/varnotel.exe" >/dev/null
 cmake --build --preset default -j "$jobs" --target varnotel_wine_window_tests
 ctest --preset default -L wine
+# The everyday build goes back to testing its own program only.
+cmake --preset default -DVARNOTEL_WINDOWS_PROGRAM= >/dev/null
 (cd build/windows && cpack >/dev/null && echo "release archive: $(ls "$root"/build/windows/varnotel-*-win64.zip)")
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"

@@ -266,13 +266,13 @@ void RunWindowThread() {
     // The window's 800 x 600 are the screen's pixels, not scaled up (and blurred) on a high-DPI display.
     SetProcessDPIAware();
     std::string failure;
+    Shared.Tracker = InputTracker{};
     HWND window = CreateSurface(failure) ? CreateProgramWindow(failure) : nullptr;
     if (window == nullptr) {
         DestroySurface();
         ReportStart(failure);
         return;
     }
-    Shared.Tracker = InputTracker{};
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     SetForegroundWindow(window);
