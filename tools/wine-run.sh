@@ -6,8 +6,9 @@
 #
 # The prefix is $WINEPREFIX when set, else DEFAULT_PREFIX; it is made on first use. Wine's first
 # process of a session starts its helper processes, which keep the standard output of whoever started
-# them, so a test runner waits for them (about 2.6 s a test). Here a long-lived keeper program starts
-# the session with its output on /dev/null, and every test then finds the helpers already running.
+# them, so a test runner waits for them (about 2.6 s a test). Here wineboot starts the session with
+# its output on /dev/null and a long-lived keeper program holds it open, so every test finds the
+# helpers already running.
 # --stop ends the keeper (by the PID it left in the prefix) and the session's wineserver.
 set -eu
 
