@@ -202,7 +202,7 @@ RunValues ScriptedRun() {
         },
         &values);
     ObservePathSegments(
-        [](double x0, double y0, double x1, double y1, double length, void* context) {
+        [](std::int32_t, double x0, double y0, double x1, double y1, double length, void* context) {
             static_cast<RunValues*>(context)->Segments.push_back({x0, y0, x1, y1, length});
         },
         &values);

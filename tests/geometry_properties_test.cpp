@@ -34,16 +34,19 @@ struct PathLog {
 
 PathLog Paths[ImageTableSize];
 bool DotOffSurface = false;
+/// The entry whose segment is being drawn: the dots that follow a segment belong to its entry.
+std::int32_t DrawnEntry = 0;
 
-void OnSegment(double x0, double y0, double x1, double y1, double, void*) {
-    PathLog& p = Paths[Scene.ImageIndex];
+void OnSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double, void*) {
+    DrawnEntry = entry;
+    PathLog& p = Paths[entry];
     p.Length += std::hypot(x1 - x0, y1 - y0);
     ++p.Segments;
     p.Ends.push_back({x1, y1});
 }
 
 void OnPlot(std::int16_t x, std::int16_t y, std::uint32_t, void*) {
-    ++Paths[Scene.ImageIndex].Dots;
+    ++Paths[DrawnEntry].Dots;
     if (x < 0 || x > LastColumn || y < 0 || y > LastRow) DotOffSurface = true;
 }
 

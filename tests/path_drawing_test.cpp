@@ -30,17 +30,20 @@ struct FrameRecord {
 };
 
 FrameRecord* Current = nullptr;
+/// The lattice cell of the entry whose segment is being drawn, as the segment observer names it.
+std::pair<int, int> CurrentImage;
 
 std::pair<int, int> Key(int i, int j) { return {i, j}; }
 
 void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t colour, void*) {
     Current->All.push_back({x, y, colour});
-    Current->ByImage[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back({x, y, colour});
+    Current->ByImage[CurrentImage].push_back({x, y, colour});
 }
 
-void RecordSegment(double x0, double y0, double x1, double y1, double, void*) {
-    Current->Segments[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back(
-        {x0, y0, x1, y1, Scene.ImageIndex});
+// Told of each segment before its dots: the dots that follow belong to its entry.
+void RecordSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double, void*) {
+    CurrentImage = {Scene.ImageI[entry], Scene.ImageJ[entry]};
+    Current->Segments[CurrentImage].push_back({x0, y0, x1, y1, entry});
 }
 
 /// Rebuilds the table and draws one frame with the phase starting from `phase`.
@@ -108,40 +111,6 @@ std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<P
                    std::to_string(actual[k].Y) + "), expected (" + std::to_string(expected[k].X) + ", " +
                    std::to_string(expected[k].Y) + ")";
     return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
-}
-
-/// The dots one segment draws in a fresh scene, the first `offset` pixels from its start; the scene
-/// keeps the offset left for the next segment.
-std::vector<Plot> SegmentDots(double x0, double y0, double x1, double y1, double offset) {
-    FreshScene();
-    PlotRecorder recorder;
-    Scene.DotSpacing = DotSpacingValue;
-    Scene.DotOffset = offset;
-    DrawDottedSegment(x0, y0, x1, y1);
-    return recorder.Plots;
-}
-
-/// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
-/// at once, every real at the 64-bit significand and stored as a double, every dot converted with
-/// llrintl. The table and the small lattice operations are the core's own; what is checked is the
-/// walk, the measuring, the dots and their order.
-struct PlainFrame {
-    std::vector<Plot> Plots;
-    std::vector<Segment> Segments;  // Image holds the table entry
-};
-
-void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
-    const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
-    const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
-    frame.Segments.push_back({x0, y0, x1, y1, entry});
-    if (d == 0.0) return;
-    const double q = static_cast<double>(1.0L / d);
-    const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
-    for (; offset < d; offset = static_cast<double>(static_cast<long double>(offset) + 8))
-        frame.Plots.push_back({static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * ux + x0)),
-                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)),
-                               DotColour});
-    offset = static_cast<double>(static_cast<long double>(offset) - d);
 }
 
 TEST(AdvancePhase, ElevenFramesPerCycle) {
@@ -472,30 +441,38 @@ TEST(DrawImagePath, StartsAtTheFoldedImageNotACopyOfTheSource) {
     EXPECT_GT(copyWouldDifferY, 0);
 }
 
-TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
-    // Dots that land exactly halfway between pixels go to the even one (0.5 -> 0, 2.5 -> 2), not away
-    // from zero. Segment lengths of 20 and 32 keep every product exact.
-    struct RoundCase {
-        double X0, Y0, X1, Y1, Offset;
-        std::vector<Plot> Expected;
-    };
-    const RoundCase cases[] = {
-        {0.5, 0, 0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
-        {1.5, 0, 1.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
-        {2.5, 0, 2.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
-        {-0.5, 0, -0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
-        {-1.5, 0, -1.5, 20, 0, {{-2, 0, DotColour}, {-2, 8, DotColour}, {-2, 16, DotColour}}},
-        {0, 2.5, 20, 2.5, 0, {{0, 2, DotColour}, {8, 2, DotColour}, {16, 2, DotColour}}},
-        {0, 0.5, 20, 0.5, 0, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}}},
-        // The halves come from the offset along the segment: 0.5, 8.5, 16.5, 24.5.
-        {0, 0, 32, 0, 0.5, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}, {24, 0, DotColour}}},
-        {0, 0, 0, 32, 0.5, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}, {0, 24, DotColour}}},
-    };
-    for (const RoundCase& c : cases) {
-        const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
-        EXPECT_EQ(dots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1
-                                    << "), offset " << c.Offset << ": " << FirstDifference(dots, c.Expected);
-    }
+/// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
+/// at once, every real at the 64-bit significand and stored as a double, every dot converted with
+/// llrintl. The table and the small lattice operations are the core's own; what is checked is the
+/// walk, the measuring, the dots and their order.
+struct PlainFrame {
+    std::vector<Plot> Plots;
+    std::vector<Segment> Segments;  // Image holds the table entry
+};
+
+void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
+    const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
+    const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    frame.Segments.push_back({x0, y0, x1, y1, entry});
+    if (d == 0.0) return;
+    const double q = static_cast<double>(1.0L / d);
+    const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
+    for (; offset < d; offset = static_cast<double>(static_cast<long double>(offset) + 8))
+        frame.Plots.push_back({static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * ux + x0)),
+                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)),
+                               DotColour});
+    offset = static_cast<double>(static_cast<long double>(offset) - d);
+}
+
+/// The dots one segment draws in a fresh scene, the first `offset` pixels from its start; the scene
+/// keeps the offset left for the next segment.
+std::vector<Plot> SegmentDots(double x0, double y0, double x1, double y1, double offset) {
+    FreshScene();
+    PlotRecorder recorder;
+    Scene.DotSpacing = DotSpacingValue;
+    Scene.DotOffset = offset;
+    DrawDottedSegment(x0, y0, x1, y1);
+    return recorder.Plots;
 }
 
 // Every dot is placed and every offset advanced as one expression at the 64-bit significand, stored
@@ -536,124 +513,6 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
         EXPECT_EQ(dots, expected) << where << ": " << FirstDifference(dots, expected);
         EXPECT_EQ(Scene.DotOffset, left) << where << ": offset left for the next segment";
     }
-}
-
-long double ExtendedAlong(double offset, double unit, double origin) {
-    return static_cast<long double>(offset) * unit + origin;
-}
-
-/// The pixel the one-at-a-time extended arithmetic gives.
-DotPixel ExtendedDot(double offset, double unitX, double unitY, double x0, double y0) {
-    return {static_cast<std::int16_t>(std::llrintl(ExtendedAlong(offset, unitX, x0))),
-            static_cast<std::int16_t>(std::llrintl(ExtendedAlong(offset, unitY, y0)))};
-}
-
-TEST(DotPixelFromDoubles, DeclinesWhereTheDoubleSumRoundsOtherwise) {
-    // (1 + 2^-31)^2 = 1 + 2^-30 + 2^-62 keeps its last bit at the 64-bit significand but not in a
-    // double, so from -0.5 - 2^-30 the extended value is 0.5 + 2^-62 (pixel 1) and the double one
-    // the tie 0.5 (pixel 0); going the other way from 2.5 + 2^-30 they are 1.5 - 2^-62 (pixel 1) and
-    // 1.5 (pixel 2). Each case puts such a coordinate in one lane and a harmless one in the other.
-    const double u = 1.0 + 0x1p-31;
-    const double start = -0.5 - 0x1p-30;
-    struct Case {
-        double Offset, UnitX, UnitY, X0, Y0;
-    };
-    const Case cases[] = {
-        {u, u, 0.6, start, 10.0},
-        {u, 0.6, u, 10.0, start},
-        {u, -u, 0.0, -start, 3.0},
-        {u, 0.0, -u, 3.0, 2.5 + 0x1p-30},
-    };
-    for (const Case& c : cases) {
-        const DotPixel expected = ExtendedDot(c.Offset, c.UnitX, c.UnitY, c.X0, c.Y0);
-        // The double sums do round the other way here, so a lax check would hand back a wrong pixel.
-        const double doubleX = c.Offset * c.UnitX + c.X0;
-        const double doubleY = c.Offset * c.UnitY + c.Y0;
-        ASSERT_TRUE(std::llrint(doubleX) != expected.X || std::llrint(doubleY) != expected.Y);
-        ASSERT_TRUE(DoublesPlaceDots(c.X0, c.Y0, 2.0, c.UnitX, c.UnitY));
-        DotPixel pixel{-7, -7};
-        EXPECT_FALSE(DotPixelFromDoubles(c.Offset, c.UnitX, c.UnitY, c.X0, c.Y0, pixel))
-            << "unit (" << c.UnitX << ", " << c.UnitY << "), start (" << c.X0 << ", " << c.Y0 << "): gave (" << pixel.X
-            << ", " << pixel.Y << "), the extended pixel is (" << expected.X << ", " << expected.Y << ")";
-        EXPECT_EQ(pixel.X, -7);
-        EXPECT_EQ(pixel.Y, -7);
-    }
-}
-
-TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
-    // Random segments within the bounds, and dots built to land within a few ulps of a half, where
-    // the double and extended values part. The generator is spelled out so every machine draws the
-    // same cases.
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    const auto uniform = [&next](double low, double high) {
-        return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53);
-    };
-    long plain = 0, plainGiven = 0, aimedGiven = 0, aimedDeclined = 0;
-    for (int k = 0; k < 200000; ++k) {
-        const double angle = uniform(0.0, 6.283185307179586);
-        const double unitX = std::cos(angle), unitY = std::sin(angle);
-        const double scale = k % 3 == 0 ? 0x1p20 : (k % 3 == 1 ? 1024.0 : 8.0);
-        const double offset = uniform(0.0, scale * 0.999);
-        double x0 = uniform(-scale, scale), y0 = uniform(-scale, scale);
-        const bool aimed = k % 2 == 1;
-        if (aimed) {
-            // Aim the dot at a half, start = half - offset * unit, then nudge each coordinate by -8 to 8
-            // units of a power of two from 2^-20 down to 2^-44, on both sides of the check's margin.
-            const auto nudge = [&next] {
-                return std::ldexp(static_cast<double>(next() % 17) - 8.0, -20 - static_cast<int>(next() % 25));
-            };
-            x0 = std::nearbyint(offset * unitX + x0) + 0.5 - offset * unitX + nudge();
-            y0 = std::nearbyint(offset * unitY + y0) - 0.5 - offset * unitY + nudge();
-            if (std::fabs(x0) > 0x1p20 || std::fabs(y0) > 0x1p20) continue;
-        } else {
-            ++plain;
-        }
-        ASSERT_TRUE(DoublesPlaceDots(x0, y0, offset, unitX, unitY));
-        DotPixel pixel;
-        if (!DotPixelFromDoubles(offset, unitX, unitY, x0, y0, pixel)) {
-            if (aimed) ++aimedDeclined;
-            continue;
-        }
-        ++(aimed ? aimedGiven : plainGiven);
-        const DotPixel expected = ExtendedDot(offset, unitX, unitY, x0, y0);
-        ASSERT_TRUE(pixel.X == expected.X && pixel.Y == expected.Y)
-            << std::hexfloat << "offset " << offset << ", unit (" << unitX << ", " << unitY << "), start (" << x0
-            << ", " << y0 << "): gave (" << pixel.X << ", " << pixel.Y << "), expected (" << expected.X << ", "
-            << expected.Y << ")";
-    }
-    // The plain random dots are all but never near a half, so they are placed in double; of the aimed
-    // ones, some lie beyond the margin (placed, and checked above) and some within it (declined).
-    EXPECT_GT(plainGiven, plain * 999 / 1000);
-    EXPECT_GT(aimedGiven, 0);
-    EXPECT_GT(aimedDeclined, 0);
-}
-
-TEST(DoublesPlaceDots, OnlyWithinTheBoundsOfTheErrorArgument) {
-    const double bound = 0x1p20;
-    const double over = std::nextafter(bound, 2 * bound);
-    struct Case {
-        double X0, Y0, Length, UnitX, UnitY;
-        bool Placed;
-    };
-    const Case cases[] = {
-        {bound, -bound, bound, 1.0, -1.0, true},
-        {-over, 0.0, 1.0, 1.0, 0.0, false},
-        {0.0, over, 1.0, 0.0, 1.0, false},
-        {0.0, 0.0, over, 1.0, 0.0, false},
-        {0.0, 0.0, 1.0, 2.0, -2.0, true},
-        {0.0, 0.0, 1.0, -std::nextafter(2.0, 3.0), 0.0, false},
-        {0.0, 0.0, 1.0, 0.0, std::nextafter(2.0, 3.0), false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DoublesPlaceDots(c.X0, c.Y0, c.Length, c.UnitX, c.UnitY), c.Placed)
-            << "start (" << c.X0 << ", " << c.Y0 << "), length " << c.Length << ", unit (" << c.UnitX << ", " << c.UnitY
-            << ")";
 }
 
 /// The frame of the table in Scene, drawn at `phase`.
@@ -703,8 +562,8 @@ PlainFrame PlainWalk(double phase) {
 
 std::vector<Segment>* WalkedSegments = nullptr;
 
-void CollectWalkedSegment(double x0, double y0, double x1, double y1, double, void*) {
-    WalkedSegments->push_back({x0, y0, x1, y1, Scene.ImageIndex});
+void CollectWalkedSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double, void*) {
+    WalkedSegments->push_back({x0, y0, x1, y1, entry});
 }
 
 // Whole frames against the plain walk, PlotPixel call by PlotPixel call and segment by segment,

@@ -21,6 +21,23 @@ std::string Exact(double value) {
     return problem == std::errc{} ? std::string(text, end) : std::string("nan");
 }
 
+/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
+/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
+std::string TableNumber(double value, int decimals) {
+    char text[64];
+    if (value != 0.0 && std::isfinite(value)) {
+        // Digits before the first significant one, counted from the decimal point.
+        int leading = -static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 1;
+        decimals = std::max(decimals, leading + TableSignificantDigits);
+        if (decimals > MaxFixedDecimals) {
+            std::snprintf(text, sizeof text, "%.*e", TableSignificantDigits - 1, value);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 std::string Pair(const PixelSpot& spot) {
     return "(" + TableNumber(spot.X, PixelDecimals) + ", " + TableNumber(spot.Y, PixelDecimals) + ")";
 }
@@ -36,21 +53,6 @@ std::size_t MostReflections(const EchoScene& echoes) {
 }
 
 }  // namespace
-
-std::string TableNumber(double value, int decimals) {
-    char text[64];
-    if (value != 0.0 && std::isfinite(value)) {
-        // Digits before the first significant one, counted from the decimal point.
-        int leading = -static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 1;
-        decimals = std::max(decimals, leading + TableSignificantDigits);
-        if (decimals > MaxFixedDecimals) {
-            std::snprintf(text, sizeof text, "%.*e", TableSignificantDigits - 1, value);
-            return text;
-        }
-    }
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 std::string EchoTableText(const EchoScene& echoes, double roomWidthMetres) {
     const std::vector<std::string> header{"rank",

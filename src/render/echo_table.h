@@ -11,10 +11,6 @@ inline constexpr int PixelDecimals = 4;
 /// Significant digits every non-zero real of the text table keeps at least.
 inline constexpr int TableSignificantDigits = 6;
 
-/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
-/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
-std::string TableNumber(double value, int decimals);
-
 /// Decimals that the delays in milliseconds keep at least in the text table: a microsecond, a
 /// twentieth of a sample at 48 kHz.
 inline constexpr int DelayDecimals = 3;

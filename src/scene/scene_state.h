@@ -1,6 +1,8 @@
 // The one state record of the program and the fixed parameters of the scene.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 
 /// Number of mirror images enumerated each frame: |i| + |j| <= 3 gives 1 + 4 + 8 + 12.
@@ -40,7 +42,7 @@ inline constexpr const char* WindowCaption = "VARNOTEL";
 /// Pause at the end of every frame, milliseconds.
 inline constexpr std::uint16_t FrameDelay = 4;
 /// The key that ends the program: Esc.
-inline constexpr std::uint8_t ExitKey = 27;
+inline constexpr std::uint8_t ExitKey = EscKeyCode;
 /// Button code that moves the source (left button alone); any code from ListenerButtons up moves the listener.
 inline constexpr std::int32_t SourceButton = 1;
 inline constexpr std::int32_t ListenerButtons = 2;

@@ -2,7 +2,6 @@
 #include "frame_bytes.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -87,9 +86,8 @@ std::vector<int> RunFlood(const std::vector<Key>& keys, std::int64_t frameLimit)
         HeadlessScheduleKey(2, key.Code);
     }
     HeadlessEndAfterFrame(frameLimit);
-    std::int16_t driver = DriverCodeValue, mode = ModeCodeValue;
-    OpenGraphicsWindow(driver, mode, WindowCaption);
-    EstablishFloatingPointEnvironment();
+    BeginRun();
+    EXPECT_TRUE(OpenFrameLoop());
     std::vector<int> read;
     for (;;) {
         const bool esc = RunOneFrame();
@@ -97,8 +95,8 @@ std::vector<int> RunFlood(const std::vector<Key>& keys, std::int64_t frameLimit)
         if (HeadlessFrame() >= 2) read.push_back(Scene.LastKey);
         if (esc) break;
     }
-    MaskFloatingPointTraps();
-    ShutGraphicsWindow();
+    CloseFrameLoop();
+    EndRun();
     return read;
 }
 

@@ -8,7 +8,6 @@
 #include "default_ranking.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
@@ -39,7 +38,7 @@ struct WalkedFrame {
     std::vector<Segment> Segments[ImageTableSize];
 };
 
-void CollectSegment(double x0, double y0, double x1, double y1, double, void* context) {
+void CollectSegment(std::int32_t, double x0, double y0, double x1, double y1, double, void* context) {
     static_cast<std::vector<Segment>*>(context)->push_back({x0, y0, x1, y1});
 }
 
@@ -57,8 +56,7 @@ WalkedFrame WalkInProcess(std::int64_t frames, const std::string& script) {
             HeadlessScheduleMouse(e.Frame, e.X, e.Y, e.Buttons);
     }
     HeadlessEndAfterFrame(frames);
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
+    BeginRun();
     RunFrameLoop();
     WalkedFrame walked;
     walked.Frame = HeadlessFrame();
@@ -74,8 +72,7 @@ WalkedFrame WalkInProcess(std::int64_t frames, const std::string& script) {
         DrawImagePath(walked.I[k], walked.J[k]);
     }
     ObservePathSegments(nullptr, nullptr);
-    MaskFloatingPointTraps();
-    StopPlatform();
+    EndRun();
     return walked;
 }
 

@@ -5,6 +5,13 @@
 
 namespace {
 
+/// Button code parts of a mouse sample.
+constexpr std::uint16_t LeftButtonCode = 1;
+constexpr std::uint16_t RightButtonCode = 2;
+constexpr std::uint16_t MiddleButtonCode = 4;
+constexpr std::uint16_t ShiftCode = 8;
+constexpr std::uint16_t CtrlCode = 16;
+
 // Keys without a character keep the PC keyboard's extended codes, in which Alt+F4 is 107; none of them is 27.
 struct NoCharKey {
     SDL_Keycode Key;
@@ -31,7 +38,7 @@ constexpr std::uint8_t AltDigitZeroCode = 129;
 // Shift+Tab has no character of its own.
 constexpr std::uint8_t BackTabCode = 15;
 
-constexpr std::uint8_t EscByte = 27, EnterByte = 13, TabByte = 9, BackspaceByte = 8;
+constexpr std::uint8_t EnterByte = 13, TabByte = 9, BackspaceByte = 8;
 
 // The key a keypad key stands for while Num Lock is off.
 SDL_Keycode KeypadNavigation(SDL_Keycode key) {
@@ -69,7 +76,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
     const bool alt = (mod & KMOD_ALT) != 0;
     switch (key) {
         case SDLK_ESCAPE:
-            item = {false, EscByte};
+            item = {false, EscKeyCode};
             return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -98,7 +105,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
         }
         // Ctrl+[ is Esc's control code, so it ends the program as Esc does.
         if (key == SDLK_LEFTBRACKET || key == SDLK_BACKSLASH || key == SDLK_RIGHTBRACKET) {
-            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscByte)};
+            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscKeyCode)};
             return true;
         }
     }

@@ -1,20 +1,12 @@
 // SDL's mouse, keyboard and window events turned into mouse samples and key bytes, apart from any window.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
-
-/// Button code parts of a mouse sample.
-inline constexpr std::uint16_t LeftButtonCode = 1;
-inline constexpr std::uint16_t RightButtonCode = 2;
-inline constexpr std::uint16_t MiddleButtonCode = 4;
-inline constexpr std::uint16_t ShiftCode = 8;
-inline constexpr std::uint16_t CtrlCode = 16;
-
-/// Second byte of the pair a close request becomes (the same as Alt+F4).
-inline constexpr std::uint8_t CloseRequestCode = 107;
 
 /// What the events seen so far say is held down.
 struct InputTracker {

@@ -5,6 +5,13 @@
 
 namespace {
 
+// Button code parts of a mouse sample.
+constexpr std::uint16_t LeftButtonCode = 1;
+constexpr std::uint16_t RightButtonCode = 2;
+constexpr std::uint16_t MiddleButtonCode = 4;
+constexpr std::uint16_t ShiftCode = 8;
+constexpr std::uint16_t CtrlCode = 16;
+
 // Keys without a character keep the PC keyboard's extended codes, in which Alt+F4 is 107; none of them is 27.
 struct NoCharKey {
     WPARAM Key;

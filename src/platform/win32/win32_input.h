@@ -1,19 +1,11 @@
 // Window messages turned into mouse samples and key bytes, apart from any window, so tests can feed them.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <windows.h>
 
 #include <cstdint>
-
-/// Button code parts of a mouse sample.
-inline constexpr std::uint16_t LeftButtonCode = 1;
-inline constexpr std::uint16_t RightButtonCode = 2;
-inline constexpr std::uint16_t MiddleButtonCode = 4;
-inline constexpr std::uint16_t ShiftCode = 8;
-inline constexpr std::uint16_t CtrlCode = 16;
-
-/// Second byte of the pair a close request becomes (the same as Alt+F4).
-inline constexpr std::uint8_t CloseRequestCode = 107;
 
 /// Which modifier keys are down as the message arrives (GetKeyState of the window thread).
 struct ModifierKeys {
