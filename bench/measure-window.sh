@@ -1,11 +1,13 @@
 #!/bin/bash
 # Runs the real varnotel under Xvfb and prints its frame rate, frame period, CPU use and peak memory.
 #
-# usage: bench/measure-window.sh [path/to/varnotel] [seconds]
+# usage: bench/measure-window.sh [path/to/varnotel or path/to/varnotel.exe] [seconds]
 #
 # The program takes no arguments and prints nothing, so frames are counted from outside: every frame
 # of the program's main thread ends in exactly one clock_nanosleep (the 4 ms pause), and nothing else
-# on that thread sleeps while no key is pending. The kernel's syscall tracepoints, read by perf, time
+# on that thread sleeps while no key is pending. A .exe runs under Wine (in $WINEPREFIX, or in a
+# prefix made for this run), whose Sleep is one pselect6 with a timeout and nothing else: that call
+# is counted instead. The kernel's syscall tracepoints, read by perf, time
 # each pause's entry and exit without stopping the program; where perf cannot read them, strace
 # attached to the main thread alone does the same at the price of two stops per frame (said in the
 # output). CPU time is the whole process's (every thread), from /proc/PID/stat over the same window;
@@ -29,6 +31,17 @@ for tool in Xvfb xdotool awk; do
 done
 
 work="$(mktemp -d)"
+pause_call=clock_nanosleep
+launcher=()
+case "$program" in
+    *.exe)
+        command -v wine >/dev/null || { echo "measure-window: wine is missing" >&2; exit 2; }
+        pause_call=pselect6
+        launcher=(wine)
+        export WINEPREFIX="${WINEPREFIX:-$work/wine-prefix}"
+        export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        ;;
+esac
 xvfb_pid=""
 program_pid=""
 tracer_pid=""
@@ -43,6 +56,7 @@ cleanup() {
         fi
         wait "$pid" 2>/dev/null || true
     done
+    if [ ${#launcher[@]} -gt 0 ]; then wineserver -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,7 +73,12 @@ done
 [ -s "$work/display" ] || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$program" >"$work/program.out" 2>"$work/program.err" &
+# A Wine session starts on the display it first meets: this server's, before the program.
+if [ ${#launcher[@]} -gt 0 ]; then
+    wineserver -k 2>/dev/null || true
+    wineboot -i </dev/null >/dev/null 2>&1
+fi
+"${launcher[@]}" "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 if ! window="$(timeout 10 xdotool search --sync --name '^VARNOTEL$' | head -n1)" || [ -z "$window" ]; then
     echo "measure-window: the VARNOTEL window did not appear" >&2
@@ -85,7 +104,7 @@ start_ns=$(now_ns)
 program_ticks0=$(cpu_ticks "$program_pid")
 thread_ticks "$program_pid" >"$work/threads0"
 xvfb_ticks0=$(cpu_ticks "$xvfb_pid")
-if perf record -q -e syscalls:sys_enter_clock_nanosleep -e syscalls:sys_exit_clock_nanosleep \
+if perf record -q -e "syscalls:sys_enter_$pause_call" -e "syscalls:sys_exit_$pause_call" \
         -p "$program_pid" -o "$work/perf.data" -- sleep "$seconds" >"$work/perf.log" 2>&1; then
     method="perf syscall tracepoints (the program is not stopped)"
     # One line per event of the main thread: time in seconds, then 1 for an entry or 0 for an exit.
@@ -93,13 +112,13 @@ if perf record -q -e syscalls:sys_enter_clock_nanosleep -e syscalls:sys_exit_clo
         awk -v main="$program_pid" '$1 == main { sub(":", "", $2); print $2, ($3 ~ /enter/) ? 1 : 0 }' >"$work/events"
 else
     method="strace attached to the main thread (two stops per frame add to the period)"
-    timeout -s INT "$seconds" strace -p "$program_pid" -ttt -T -e trace=clock_nanosleep -o "$work/strace.log" \
+    timeout -s INT "$seconds" strace -p "$program_pid" -ttt -T -e "trace=$pause_call" -o "$work/strace.log" \
         2>"$work/strace.err" &
     tracer_pid=$!
     wait "$tracer_pid" || true
     tracer_pid=""
     # "1702.123456 clock_nanosleep(...) = 0 <0.004062>" becomes an entry and an exit.
-    awk '/clock_nanosleep\(/ && /<[0-9.]+>$/ { d = $NF; gsub(/[<>]/, "", d); print $1, 1; printf "%.6f 0\n", $1 + d }' \
+    awk -v call="$pause_call" '$0 ~ call "\\(" && /<[0-9.]+>$/ { d = $NF; gsub(/[<>]/, "", d); print $1, 1; printf "%.6f 0\n", $1 + d }' \
         "$work/strace.log" >"$work/events"
 fi
 end_ns=$(now_ns)

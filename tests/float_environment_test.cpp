@@ -19,13 +19,42 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#if defined(VARNOTEL_ARITHMETIC_NATIVE)
-#include <fpu_control.h>
-#endif
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(VARNOTEL_ARITHMETIC_NATIVE)
+#include <fpu_control.h>
+#endif
+
 namespace {
+
+#if defined(_WIN32)
+/// Exit code of a death-test child whose floating-point trap fired (a structured exception on Windows).
+constexpr unsigned FloatingPointTrapExitCode = 86;
+
+// Turns the trap's structured exception into that exit code: left alone, it would end the child with
+// the exception's own code, or open a debugger.
+LONG CALLBACK ExitOnFloatingPointTrap(EXCEPTION_POINTERS* info) {
+    switch (info->ExceptionRecord->ExceptionCode) {
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_OVERFLOW:
+        case STATUS_FLOAT_MULTIPLE_TRAPS:
+            TerminateProcess(GetCurrentProcess(), FloatingPointTrapExitCode);
+            return EXCEPTION_CONTINUE_SEARCH;
+        default:
+            return EXCEPTION_CONTINUE_SEARCH;
+    }
+}
+
+void WatchForTraps() { AddVectoredExceptionHandler(1, &ExitOnFloatingPointTrap); }
+testing::ExitedWithCode Trapped() { return testing::ExitedWithCode(FloatingPointTrapExitCode); }
+#else
+void WatchForTraps() {}
+testing::KilledBySignal Trapped() { return testing::KilledBySignal(SIGFPE); }
+#endif
 
 // Each operation runs in a child process that has established the environment; the volatile
 // operands keep the compiler from folding it away, and reading the result back makes a pending x87
@@ -102,18 +131,23 @@ TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
 #if defined(__x86_64__) || defined(__i386__)
         {"1 / 0", &DivideByZero},
         {"0 / 0", &ZeroByZero},
+#if !defined(_WIN32)
+        // Windows' C library answers a negative root, double or extended, with a NaN and errno
+        // alone; the geometry's roots are of sums of squares.
         {"sqrt(-1)", &RootOfMinusOne},
+#endif
         {"DBL_MAX * 2", &DoubleOverflow},
 #endif
     };
     for (const FpCase& c : cases) {
         EXPECT_EXIT(
             {
+                WatchForTraps();
                 EstablishFloatingPointEnvironment();
                 c.Operation();
                 std::exit(0);
             },
-            testing::KilledBySignal(SIGFPE), "")
+            Trapped(), "")
             << c.Name;
     }
 }
@@ -125,6 +159,7 @@ TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
     for (const FpCase& c : cases) {
         EXPECT_EXIT(
             {
+                WatchForTraps();
                 EstablishFloatingPointEnvironment();
                 c.Operation();
                 std::exit(0);
@@ -217,10 +252,18 @@ void StartLikeAnotherRuntime(bool upward, bool doublePrecision) {
     if (upward) std::fesetround(FE_UPWARD);
 #if defined(VARNOTEL_ARITHMETIC_NATIVE)
     if (doublePrecision) {
+#if defined(_WIN32)
+        // Precision control, bits 8 and 9 of the x87 control word: 10 is a 53-bit significand.
+        unsigned short word;
+        __asm__ volatile("fnstcw %0" : "=m"(word));
+        word = static_cast<unsigned short>((word & ~0x0300u) | 0x0200u);
+        __asm__ volatile("fldcw %0" : : "m"(word));
+#else
         fpu_control_t word;
         _FPU_GETCW(word);
         word = (word & ~static_cast<fpu_control_t>(_FPU_EXTENDED)) | _FPU_DOUBLE;
         _FPU_SETCW(word);
+#endif
     }
 #else
     (void)doublePrecision;  // the portable arithmetic has no precision control to spoil

@@ -6,7 +6,9 @@ packages="g++ cmake make pkg-config git
 libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev libsndfile1-dev
 googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+lintian desktop-file-utils
+g++-mingw-w64-x86-64 wine wine64"
 
 # Installed for this machine's own architecture (or for all): with arm64 packages installed beside
 # them, a package name alone may match only the foreign one.

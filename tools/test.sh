@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build, the portable arithmetic, Linux on ARM64 under qemu, the
-# whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# then the fuzzers. Each stage prints its time.
+# everyday build, the optimised release build and its Debian package, the portable arithmetic, Linux on
+# ARM64 under qemu, the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, then the fuzzers, then the Windows build under Wine. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -39,6 +39,10 @@ ctest --preset default -j "$jobs"
 stage "release build and core tests"
 build_preset release -DVARNOTEL_WERROR=ON
 ctest --preset release -j "$jobs" -LE "window|fuzz"
+
+# The Debian package of that build, judged by lintian and desktop-file-validate.
+stage "Debian package"
+"$root/tools/check-package.sh"
 
 # The portable arithmetic on this processor: the whole suite, and its pictures against the native
 # build's renderer, byte for byte.
@@ -82,6 +86,23 @@ if command -v clang++ >/dev/null 2>&1; then
 else
     echo "test.sh: clang++ not found, the fuzzers are not run" >&2
 fi
+
+# varnotel.exe and the core tests cross-built for Windows, run under Wine in a prefix made for this
+# run alone; then the program end to end on Xvfb, from a test of the everyday build.
+stage "Windows build, its tests under Wine and varnotel.exe end to end"
+WINEPREFIX="$(mktemp -d)"
+export WINEPREFIX
+build_preset windows -DVARNOTEL_WERROR=ON
+ctest --preset windows -j "$jobs"
+cmake --preset default -DVARNOTEL_WERROR=ON -DVARNOTEL_WINDOWS_PROGRAM="$root/build/windows/bin/varnotel.exe" >/dev/null
+cmake --build --preset default -j "$jobs" --target varnotel_wine_window_tests
+ctest --preset default -L wine
+# The everyday build goes back to testing its own program only.
+cmake --preset default -DVARNOTEL_WINDOWS_PROGRAM= >/dev/null
+(cd build/windows && cpack >/dev/null && echo "release archive: $(ls "$root"/build/windows/varnotel-*-win64.zip)")
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+unset WINEPREFIX
 
 stage "done"
 echo "== all stages took $(($(now) - started)) s"
