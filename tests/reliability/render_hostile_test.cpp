@@ -152,6 +152,10 @@ std::uint64_t IgnoredSignals(int pid) {
 }
 
 TEST(RenderHostile, SignalsIgnoredByTheCallerStayIgnored) {
+    // qemu-user catches every signal itself and keeps the program's dispositions to itself, so the
+    // kernel's list of ignored signals says nothing about the program under it.
+    if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty())
+        GTEST_SKIP() << "the ignored signals of a program under " << emulator << " cannot be read";
     // nohup ignores SIGHUP, a shell's background job SIGINT and SIGQUIT. Read while the GIF is being
     // written, when every clean-up is in place; then the ignored signal, and SIGTERM to end the run.
     for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE}) {
