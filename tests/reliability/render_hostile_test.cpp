@@ -130,6 +130,10 @@ int StartLongGif(const ScratchFolder& folder, const ChildSetup& setup = {}) {
 }
 
 TEST(RenderHostile, EveryTerminatingSignalRemovesThePartialFile) {
+    // qemu-user does not hand every signal on to the program it runs (the highest real-time ones
+    // are its own), and a program that never sees one would render its 100,000 frames.
+    if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty())
+        GTEST_SKIP() << "not every signal reaches a program under " << emulator;
     // The processor's fault signals are left out: a sanitizer build reports them itself.
     const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2,  SIGPIPE,  SIGALRM,
                            SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSYS,   SIGRTMIN + 2, SIGRTMAX};
