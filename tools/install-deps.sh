@@ -1,12 +1,14 @@
 #!/bin/sh
-# Installs, from Debian's packages, whatever the build, the program and the tests need and is missing.
+# Installs, from Debian's packages, whatever the build, the program and the tests need and is missing,
+# then the web page's test driver from npm, at the version its package-lock.json pins.
 set -eu
 
 packages="g++ cmake make pkg-config git
 libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+emscripten chromium nodejs"
 
 # Installed for this machine's own architecture (or for all): with arm64 packages installed beside
 # them, a package name alone may match only the foreign one.
@@ -32,3 +34,8 @@ if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
+
+# playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
+# or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
+root="$(cd "$(dirname "$0")/.." && pwd)"
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
