@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build, the whole suite again under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
+# everyday build, the optimised release build, the web site in node and in Chromium, the whole suite
+# again under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the
+# fuzzers. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -38,6 +39,14 @@ ctest --preset default -j "$jobs"
 stage "release build and core tests"
 build_preset release -DVARNOTEL_WERROR=ON
 ctest --preset release -j "$jobs" -LE "window|fuzz"
+
+# The site for the browser: the core and the backend's tests compiled to WebAssembly and run under
+# node, then the page end to end in headless Chromium, its canvas checked against the pictures of
+# the renderer built above.
+stage "web"
+build_preset web -DVARNOTEL_WERROR=ON
+ctest --preset web -j "$jobs"
+(cd tests/web && VARNOTEL_RENDER="$root/build/default/bin/varnotel-render" node --test)
 
 # Any sanitizer report ends its test with a failure. A floating-point trap is left to kill the
 # process with SIGFPE, as it does in the program, rather than being turned into a report: the tests
