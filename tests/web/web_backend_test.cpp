@@ -1,5 +1,6 @@
 // The web backend as its browser half sees it: mouse samples, key bytes, the picture handed to the
 // canvas and the end of the run.
+#include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/web/web_bridge.h"
 
@@ -82,6 +83,37 @@ TEST_F(WebBackend, ThePictureIsHandedOverInCanvasByteOrderOnlyWhenTheShownPageCh
     ExpectCanvasPixel(flipped, 799, 599, 168, 168, 168);
     ExpectCanvasPixel(flipped, 3, 4, 0, 0, 0);
     EXPECT_EQ(WebFramesShown(), 1u);
+}
+
+TEST_F(WebBackend, APageWithMoreDotsThanItsPlotListIsCopiedWholeAndClearedWhole) {
+    // Page 0: more dots than the list keeps, the last ones beyond it.
+    const int dots = PlottedListCapacity + 10;
+    for (int k = 0; k < dots; ++k)
+        PlotPixel(static_cast<std::int16_t>(k % SurfaceWidth), static_cast<std::int16_t>(k / SurfaceWidth), 0xA8A8A8);
+    const int lastX = (dots - 1) % SurfaceWidth, lastY = (dots - 1) / SurfaceWidth;
+    const std::uint8_t* full = WebChangedPicture();
+    ASSERT_NE(full, nullptr);
+    ExpectCanvasPixel(full, lastX, lastY, 168, 168, 168);
+
+    SelectDrawPage(1);
+    PlotPixel(400, 300, 0xA8A8A8);
+    SelectShownPage(1);
+    const std::uint8_t* next = WebChangedPicture();
+    ASSERT_NE(next, nullptr);
+    ExpectCanvasPixel(next, lastX, lastY, 0, 0, 0);
+    ExpectCanvasPixel(next, 0, 0, 0, 0, 0);
+    ExpectCanvasPixel(next, 400, 300, 168, 168, 168);
+
+    // Back to page 0, now cleared but for one dot: the listed path rewrites only what it must.
+    SelectDrawPage(0);
+    ClearDrawPage();
+    PlotPixel(1, 2, 0x0000FF);
+    SelectShownPage(0);
+    const std::uint8_t* back = WebChangedPicture();
+    ASSERT_NE(back, nullptr);
+    ExpectCanvasPixel(back, 400, 300, 0, 0, 0);
+    ExpectCanvasPixel(back, lastX, lastY, 0, 0, 0);
+    ExpectCanvasPixel(back, 1, 2, 0, 0, 255);
 }
 
 TEST_F(WebBackend, AfterTheEndThePictureStaysAndNothingMoreArrives) {

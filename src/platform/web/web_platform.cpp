@@ -30,11 +30,40 @@ struct WebShared {
     bool Presented = false;
     /// The page shown as the canvas takes it: R, G, B, A bytes, row by row.
     std::uint32_t Canvas[SurfaceWidth * SurfaceHeight];
+    /// The pixels of Canvas that may not be black, as the page's plot list gave them; a count above
+    /// the capacity means "too many to list".
+    std::uint32_t CanvasLit[PlottedListCapacity];
+    int CanvasLitCount = 0;
 };
 
 WebShared Shared;
 
 bool OnSurface(int x, int y) { return x >= 0 && y >= 0 && x < SurfaceWidth && y < SurfaceHeight; }
+
+// 0xRRGGBB to the bytes R, G, B, 255 of a little-endian word.
+std::uint32_t CanvasColour(std::uint32_t p) {
+    return 0xFF000000u | ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+// Brings the canvas buffer to the page shown. A frame lights a few thousand of the 480,000 pixels,
+// so when both the buffer's lit pixels and the page's are listed only those are rewritten.
+void CopyShownPage() {
+    const int shown = Pages.ShownPage;
+    const std::uint32_t* page = Pages.Pixels[shown];
+    const int plotted = Pages.PlottedCount[shown];
+    if (Shared.Presented && Shared.CanvasLitCount <= PlottedListCapacity && plotted <= PlottedListCapacity) {
+        for (int k = 0; k < Shared.CanvasLitCount; ++k) Shared.Canvas[Shared.CanvasLit[k]] = CanvasColour(0);
+        for (int k = 0; k < plotted; ++k) {
+            const std::uint32_t index = Pages.Plotted[shown][k];
+            Shared.Canvas[index] = CanvasColour(page[index]);
+        }
+    } else {
+        for (int k = 0; k < SurfaceWidth * SurfaceHeight; ++k) Shared.Canvas[k] = CanvasColour(page[k]);
+    }
+    Shared.CanvasLitCount = plotted;
+    if (plotted <= PlottedListCapacity)
+        for (int k = 0; k < plotted; ++k) Shared.CanvasLit[k] = Pages.Plotted[shown][k];
+}
 
 }  // namespace
 
@@ -105,12 +134,7 @@ void WebKeyPair(int code) {
 const std::uint8_t* WebChangedPicture() {
     if (Shared.State == WebRunState::NotStarted) return nullptr;
     if (Shared.Presented && Pages.ShownGeneration == Shared.PresentedGeneration) return nullptr;
-    const std::uint32_t* page = Pages.Pixels[Pages.ShownPage];
-    for (int k = 0; k < SurfaceWidth * SurfaceHeight; ++k) {
-        std::uint32_t p = page[k];
-        // 0xRRGGBB to the bytes R, G, B, 255 of a little-endian word.
-        Shared.Canvas[k] = 0xFF000000u | ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-    }
+    CopyShownPage();
     Shared.PresentedGeneration = Pages.ShownGeneration;
     Shared.Presented = true;
     return reinterpret_cast<const std::uint8_t*>(Shared.Canvas);
