@@ -4,7 +4,7 @@
 //
 // usage: node bench/measure-web.js [seconds]      (after cmake --build --preset web and npm ci in tests/web)
 //
-// The desktop program (build/release/bin/varnotel, else build/default/bin/varnotel) runs under its own
+// The desktop program ($VARNOTEL_DESKTOP, else build/release/bin/varnotel, else build/default/bin/varnotel) runs under its own
 // Xvfb after the browser's window, for the same number of seconds. CPU times are read from
 // /proc/PID/stat at the start and the end of each window.
 'use strict';
@@ -147,8 +147,8 @@ async function profile(page) {
 
 /// The desktop program's CPU share under a private Xvfb over the same window.
 async function desktopCpu() {
-  const program = ['release', 'default'].map((p) => path.join(root, 'build', p, 'bin', 'varnotel'))
-    .find((p) => fs.existsSync(p));
+  const program = process.env.VARNOTEL_DESKTOP || ['release', 'default']
+    .map((p) => path.join(root, 'build', p, 'bin', 'varnotel')).find((p) => fs.existsSync(p));
   if (!program) return null;
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
