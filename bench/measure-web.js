@@ -4,9 +4,9 @@
 //
 // usage: node bench/measure-web.js [seconds]      (after cmake --build --preset web and npm ci in tests/web)
 //
-// The desktop program ($VARNOTEL_DESKTOP, else build/release/bin/varnotel, else build/default/bin/varnotel) runs under its own
-// Xvfb after the browser's window, for the same number of seconds. CPU times are read from
-// /proc/PID/stat at the start and the end of each window.
+// The desktop program ($VARNOTEL_DESKTOP, else build/release/bin/varnotel, else build/default/bin/varnotel)
+// runs under its own Xvfb after the browser's window, for the same number of seconds. CPU times are
+// read from /proc/PID/stat at the start and the end of each window.
 'use strict';
 
 const fs = require('node:fs');
