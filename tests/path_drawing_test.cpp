@@ -76,7 +76,7 @@ double ExpectedFold(double x) {
 }
 
 /// Room units to pixels as the drawing scales them: the product at the 64-bit significand, stored.
-double ToPixels(double room, int largest) { return static_cast<double>(static_cast<long double>(room) * largest); }
+double ToPixels(double room, int largest) { return static_cast<double>(static_cast<Extended>(room) * largest); }
 
 /// The dots of a path through `corners` (pixels): one at every distance phase, phase + 8, ... below
 /// the total length, each placed on the segment that holds it and rounded to the nearest pixel.
@@ -439,7 +439,7 @@ TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
 }
 
 // Every dot is placed and every offset advanced as one expression at the 64-bit significand, stored
-// as a double: here worked out dot by dot with long double and llrintl, and set against long
+// as a double: here worked out dot by dot with Extended and llrintl, and set against long
 // segments, segments whose dots lie on halves, segments too far off to be placed in double, and first offsets where adding 8 in plain double would
 // round otherwise: 2^-50 + 2^-64 plus 8 rounds once to 8 + 2^-49 but twice to 8, and along a unit
 // step from x = 0.5 the second dot then lands on the tie 8.5, which goes to 8, not 9.
@@ -470,13 +470,13 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
         std::vector<Plot> expected;
         double offset = c.Offset;
         while (offset < length) {
-            const long double x = static_cast<long double>(offset) * Scene.UnitX + c.X0;
-            const long double y = static_cast<long double>(offset) * Scene.UnitY + c.Y0;
-            expected.push_back(
-                {static_cast<std::int16_t>(std::llrintl(x)), static_cast<std::int16_t>(std::llrintl(y)), DotColour});
-            offset = static_cast<double>(static_cast<long double>(offset) + 8);
+            const Extended x = static_cast<Extended>(offset) * Scene.UnitX + c.X0;
+            const Extended y = static_cast<Extended>(offset) * Scene.UnitY + c.Y0;
+            expected.push_back({static_cast<std::int16_t>(RoundToInteger(x)),
+                                static_cast<std::int16_t>(RoundToInteger(y)), DotColour});
+            offset = static_cast<double>(static_cast<Extended>(offset) + 8);
         }
-        const double left = static_cast<double>(static_cast<long double>(offset) - length);
+        const double left = static_cast<double>(static_cast<Extended>(offset) - length);
         const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" +
                                   std::to_string(c.X1) + ", " + std::to_string(c.Y1) + "), first offset " +
                                   std::to_string(c.Offset);
@@ -485,14 +485,14 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
     }
 }
 
-long double ExtendedAlong(double offset, double unit, double origin) {
-    return static_cast<long double>(offset) * unit + origin;
+Extended ExtendedAlong(double offset, double unit, double origin) {
+    return static_cast<Extended>(offset) * unit + origin;
 }
 
 /// The pixel the one-at-a-time extended arithmetic gives.
 DotPixel ExtendedDot(double offset, double unitX, double unitY, double x0, double y0) {
-    return {static_cast<std::int16_t>(std::llrintl(ExtendedAlong(offset, unitX, x0))),
-            static_cast<std::int16_t>(std::llrintl(ExtendedAlong(offset, unitY, y0)))};
+    return {static_cast<std::int16_t>(RoundToInteger(ExtendedAlong(offset, unitX, x0))),
+            static_cast<std::int16_t>(RoundToInteger(ExtendedAlong(offset, unitY, y0)))};
 }
 
 TEST(DotPixelFromDoubles, DeclinesWhereTheDoubleSumRoundsOtherwise) {
@@ -613,17 +613,17 @@ struct PlainFrame {
 };
 
 void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
-    const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
-    const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    const Extended dx = static_cast<Extended>(x1) - x0, dy = static_cast<Extended>(y1) - y0;
+    const double d = static_cast<double>(Sqrt(dx * dx + dy * dy));
     frame.Segments.push_back({x0, y0, x1, y1, entry});
     if (d == 0.0) return;
-    const double q = static_cast<double>(1.0L / d);
+    const double q = static_cast<double>(Extended(1.0) / d);
     const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
-    for (; offset < d; offset = static_cast<double>(static_cast<long double>(offset) + 8))
-        frame.Plots.push_back({static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * ux + x0)),
-                               static_cast<std::int16_t>(std::llrintl(static_cast<long double>(offset) * uy + y0)),
+    for (; offset < d; offset = static_cast<double>(static_cast<Extended>(offset) + 8))
+        frame.Plots.push_back({static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * ux + x0)),
+                               static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * uy + y0)),
                                DotColour});
-    offset = static_cast<double>(static_cast<long double>(offset) - d);
+    offset = static_cast<double>(static_cast<Extended>(offset) - d);
 }
 
 /// The frame of the table in Scene, drawn at `phase`.
@@ -636,22 +636,18 @@ PlainFrame PlainWalk(double phase) {
         double px = ToPixels(FoldToRoom(x), 799), py = ToPixels(FoldToRoom(y), 599);
         double gx = FloorOf(x) + (lx > x ? 1.0 : 0.0), gy = FloorOf(y) + (ly > y ? 1.0 : 0.0);
         const double sx = SignOf(lx - x), sy = SignOf(ly - y);
-        long long crossings = std::llrintl(std::fabs(static_cast<long double>(FloorOf(lx)) - FloorOf(x)) +
-                                           std::fabs(static_cast<long double>(FloorOf(ly)) - FloorOf(y)));
+        long long crossings = RoundToInteger(Abs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
+                                             Abs(static_cast<Extended>(FloorOf(ly)) - FloorOf(y)));
         const double m =
-            x != lx ? static_cast<double>((static_cast<long double>(ly) - y) / (static_cast<long double>(lx) - x))
-                    : 1.0e10;
+            x != lx ? static_cast<double>((static_cast<Extended>(ly) - y) / (static_cast<Extended>(lx) - x)) : 1.0e10;
         const double n =
-            y != ly ? static_cast<double>((static_cast<long double>(lx) - x) / (static_cast<long double>(ly) - y))
-                    : 1.0e10;
+            y != ly ? static_cast<double>((static_cast<Extended>(lx) - x) / (static_cast<Extended>(ly) - y)) : 1.0e10;
         double offset = phase;
         for (; crossings > 0; --crossings) {
-            const double vx = gx, vy = static_cast<double>(y + (static_cast<long double>(gx) - x) * m);
-            const double hx = static_cast<double>(x + (static_cast<long double>(gy) - y) * n), hy = gy;
-            const long double dV =
-                std::fabs(static_cast<long double>(vx) - x) + std::fabs(static_cast<long double>(vy) - y);
-            const long double dH =
-                std::fabs(static_cast<long double>(hx) - x) + std::fabs(static_cast<long double>(hy) - y);
+            const double vx = gx, vy = static_cast<double>(y + (static_cast<Extended>(gx) - x) * m);
+            const double hx = static_cast<double>(x + (static_cast<Extended>(gy) - y) * n), hy = gy;
+            const Extended dV = Abs(static_cast<Extended>(vx) - x) + Abs(static_cast<Extended>(vy) - y);
+            const Extended dH = Abs(static_cast<Extended>(hx) - x) + Abs(static_cast<Extended>(hy) - y);
             double cx = hx, cy = hy;
             if (dH > dV) {
                 cx = vx;

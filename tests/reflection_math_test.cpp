@@ -57,13 +57,13 @@ TEST(IsEvenIndex, NegativeIndicesIncluded) {
 
 TEST(RoundToInteger, TiesGoToEven) {
     struct RoundCase {
-        Extended In;
+        double In;
         std::int64_t Out;
     };
-    const RoundCase cases[] = {{0.5L, 0},   {1.5L, 2},   {2.5L, 2},    {3.5L, 4},   {-0.5L, 0},
-                               {-1.5L, -2}, {-2.5L, -2}, {2.4999L, 2}, {-2.51L, -3}};
+    const RoundCase cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},   {-0.5, 0},
+                               {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {-2.51, -3}};
     for (const RoundCase& c : cases)
-        EXPECT_EQ(RoundToInteger(c.In), c.Out) << "RoundToInteger(" << static_cast<double>(c.In) << ")";
+        EXPECT_EQ(RoundToInteger(static_cast<Extended>(c.In)), c.Out) << "RoundToInteger(" << c.In << ")";
 }
 
 TEST(RoundToInteger, NarrowingKeepsTheLowBits) {
@@ -92,44 +92,45 @@ struct FpCase {
     void (*Operation)();
 };
 
-void DivideByZero() {
+[[maybe_unused]] void DivideByZero() {
     volatile double zero = 0.0;
     volatile double r = 1.0 / zero;
     (void)r;
 }
-void ZeroByZero() {
+[[maybe_unused]] void ZeroByZero() {
     volatile double zero = 0.0;
     volatile double r = zero / zero;
     (void)r;
 }
-void RootOfMinusOne() {
+[[maybe_unused]] void RootOfMinusOne() {
     volatile double minusOne = -1.0;
     volatile double r = std::sqrt(minusOne);
     (void)r;
 }
-void ExtendedZeroByZero() {
-    volatile Extended zero = 0.0L;
-    volatile Extended r = zero / zero;
-    volatile Extended again = r + 1.0L;
+/// An extended value the compiler cannot see through.
+[[gnu::noinline]] Extended Opaque(double x) {
+    volatile double v = x;
+    return static_cast<Extended>(v);
+}
+/// Stores x as a double and computes once more with it: an x87 store flags its exception and the
+/// next x87 instruction delivers it.
+[[gnu::noinline]] void Keep(Extended x) {
+    volatile double stored = static_cast<double>(x);
+    volatile double again = static_cast<double>(static_cast<Extended>(stored) + 1.0);
     (void)again;
 }
+void ExtendedZeroByZero() { Keep(Opaque(0.0) / Opaque(0.0)); }
 void ConvertOutOfRange() {
-    volatile Extended huge = 1e30L;
-    volatile std::int64_t n = RoundToInteger(huge);
+    volatile std::int64_t n = RoundToInteger(Opaque(1e30));
     (void)n;
 }
-void DoubleOverflow() {
+[[maybe_unused]] void DoubleOverflow() {
     volatile double largest = DBL_MAX;
     volatile double r = largest * 2.0;
     (void)r;
 }
-void StoreOverflowsDouble() {
-    // Fine in the extended format, too large for a double once stored.
-    volatile Extended big = static_cast<Extended>(DBL_MAX) * 4.0L;
-    volatile double r = static_cast<double>(big);
-    volatile Extended again = static_cast<Extended>(r) + 1.0L;
-    (void)again;
-}
+// Fine in the extended format, too large for a double once stored.
+void StoreOverflowsDouble() { Keep(Opaque(DBL_MAX) * 4.0); }
 void Inexact() {
     volatile double one = 1.0;
     volatile double third = one / 3.0;
@@ -149,13 +150,19 @@ void DenormalResultAndOperand() {
 
 TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const FpCase cases[] = {{"1 / 0", &DivideByZero},
-                            {"0 / 0", &ZeroByZero},
-                            {"sqrt(-1)", &RootOfMinusOne},
-                            {"extended 0 / 0", &ExtendedZeroByZero},
-                            {"1e30 to an integer", &ConvertOutOfRange},
-                            {"DBL_MAX * 2", &DoubleOverflow},
-                            {"4 DBL_MAX stored as a double", &StoreOverflowsDouble}};
+    const FpCase cases[] = {
+        {"extended 0 / 0", &ExtendedZeroByZero},
+        {"1e30 to an integer", &ConvertOutOfRange},
+        {"4 DBL_MAX stored as a double", &StoreOverflowsDouble},
+    // Double arithmetic traps only where the processor can: the portable arithmetic needs no
+    // double operation to (see the floating-point environment).
+#if defined(__x86_64__) || defined(__i386__)
+        {"1 / 0", &DivideByZero},
+        {"0 / 0", &ZeroByZero},
+        {"sqrt(-1)", &RootOfMinusOne},
+        {"DBL_MAX * 2", &DoubleOverflow},
+#endif
+    };
     for (const FpCase& c : cases) {
         EXPECT_EXIT(
             {

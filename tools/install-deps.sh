@@ -5,7 +5,7 @@ set -eu
 
 packages="g++ cmake make pkg-config git
 libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev
-googletest libgtest-dev libbenchmark-dev
+googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev
 emscripten chromium nodejs"

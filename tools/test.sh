@@ -71,7 +71,7 @@ ctest --preset tsan -j "$jobs"
 stage "fuzzers"
 if command -v clang++ >/dev/null 2>&1; then
     cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames
+    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames varnotel_fuzz_extended
     ctest --preset fuzz
 else
     echo "test.sh: clang++ not found, the fuzzers are not run" >&2

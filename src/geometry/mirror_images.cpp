@@ -24,7 +24,7 @@ static void EnumerateImages() {
             s.ImagePointY = ImageCoordinate(s.LoopJ, s.SourceY);
             Extended dx = static_cast<Extended>(s.ImagePointX) - s.ListenerX;
             Extended dy = static_cast<Extended>(s.ImagePointY) - s.ListenerY;
-            s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+            s.Distance = static_cast<double>(Sqrt(dx * dx + dy * dy));
             // An image on the listener keeps the weight computed last: no division by zero.
             if (s.Distance != 0.0)
                 s.WeightTemp = Low32(RoundToInteger(WeightScale / static_cast<Extended>(s.Distance)));

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#if defined(VARNOTEL_ARITHMETIC_NATIVE)
 #include <emmintrin.h>
+#endif
 
 /// Smallest offset from which offset + spacing fits the 64-bit significand exactly, pixels.
 static constexpr double ExactSumOffset = 0x1p-7;
@@ -22,15 +24,6 @@ static constexpr double ExactSumOffset = 0x1p-7;
 static inline double NextDotOffset(double offset, double spacing) {
     if (offset == 0.0 || offset >= ExactSumOffset) return offset + spacing;
     return static_cast<double>(static_cast<Extended>(offset) + spacing);
-}
-
-/// offset * unit + origin at the 64-bit significand, the two doubles taken straight from memory: left
-/// to itself the compiler keeps the origin as a ten-byte extended value, whose loads cost more than
-/// the arithmetic.
-static inline Extended OffsetAlong(double offset, const double& unit, const double& origin) {
-    Extended v;
-    __asm__("fmull %2\n\tfaddl %3" : "=t"(v) : "0"(static_cast<Extended>(offset)), "m"(unit), "m"(origin));
-    return v;
 }
 
 // Placing a dot in double. The dot's coordinate is the extended offset * unit + origin rounded to the
@@ -49,11 +42,21 @@ bool DoublesPlaceDots(double x0, double y0, double length, double unitX, double 
            std::fabs(unitX) <= 2.0 && std::fabs(unitY) <= 2.0;
 }
 
-/// Both coordinates at once, x in the low lane. The check does not trust the conversion's rounding
-/// mode: an integer more than 0.5 - 2^-29 away, whatever produced it, sends the dot to the extended
-/// arithmetic.
-static inline bool DotPixelFromDoubles(double offset, __m128d unit, __m128d origin, DotPixel& pixel) {
-    const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(offset), unit), origin);
+#if defined(VARNOTEL_ARITHMETIC_NATIVE)
+
+/// A segment's start and direction as the dot placement reads them: both coordinates at once, x in
+/// the low lane.
+struct DotFrame {
+    __m128d Unit, Origin;
+};
+static inline DotFrame MakeDotFrame(double unitX, double unitY, double x0, double y0) {
+    return {_mm_set_pd(unitY, unitX), _mm_set_pd(y0, x0)};
+}
+
+/// The check does not trust the conversion's rounding mode: an integer more than 0.5 - 2^-29 away,
+/// whatever produced it, sends the dot to the extended arithmetic.
+static inline bool DotPixelFromDoubles(double offset, const DotFrame& frame, DotPixel& pixel) {
+    const __m128d v = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(offset), frame.Unit), frame.Origin);
     const __m128i n = _mm_cvtpd_epi32(v);
     const __m128d away = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(v, _mm_cvtepi32_pd(n)));
     if (_mm_movemask_pd(_mm_cmpgt_pd(away, _mm_set1_pd(SureHalf))) != 0) return false;
@@ -62,8 +65,46 @@ static inline bool DotPixelFromDoubles(double offset, __m128d unit, __m128d orig
     return true;
 }
 
+#else
+
+/// A segment's start and direction as the dot placement reads them.
+struct DotFrame {
+    double UnitX, UnitY, X0, Y0;
+};
+static inline DotFrame MakeDotFrame(double unitX, double unitY, double x0, double y0) { return {unitX, unitY, x0, y0}; }
+
+/// One coordinate in plain double arithmetic, the same two operations as the vector form. The value
+/// is under 2^22 in magnitude, so truncating it to a 32-bit integer is in range and v minus that
+/// integer, and minus one more, are exact: `away` is v - n exactly, whatever n was chosen, and the
+/// same check as the vector form's decides.
+static inline bool DotCoordinateFromDouble(double offset, double unit, double origin, std::int16_t& coordinate) {
+    const double v = offset * unit + origin;
+    std::int32_t n = static_cast<std::int32_t>(v);
+    double away = v - static_cast<double>(n);
+    if (away > 0.5) {
+        ++n;
+        away = away - 1.0;
+    } else if (away < -0.5) {
+        --n;
+        away = away + 1.0;
+    }
+    if (std::fabs(away) > SureHalf) return false;
+    coordinate = Low16(n);
+    return true;
+}
+
+static inline bool DotPixelFromDoubles(double offset, const DotFrame& frame, DotPixel& pixel) {
+    DotPixel placed;
+    if (!DotCoordinateFromDouble(offset, frame.UnitX, frame.X0, placed.X)) return false;
+    if (!DotCoordinateFromDouble(offset, frame.UnitY, frame.Y0, placed.Y)) return false;
+    pixel = placed;
+    return true;
+}
+
+#endif
+
 bool DotPixelFromDoubles(double offset, double unitX, double unitY, double x0, double y0, DotPixel& pixel) {
-    return DotPixelFromDoubles(offset, _mm_set_pd(unitY, unitX), _mm_set_pd(y0, x0), pixel);
+    return DotPixelFromDoubles(offset, MakeDotFrame(unitX, unitY, x0, y0), pixel);
 }
 
 static inline DotPixel DotPixelExtended(double offset, const double& unitX, const double& unitY, const double& x0,
@@ -112,9 +153,9 @@ static void MeasureSegment(MeasuredSegment& segment, double x0, double y0, doubl
     SceneState& s = Scene;
     Extended dx = static_cast<Extended>(x1) - x0;
     Extended dy = static_cast<Extended>(y1) - y0;
-    s.Distance = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+    s.Distance = static_cast<double>(Sqrt(dx * dx + dy * dy));
     // A segment of length 0 gets no dot, so its reciprocal is never needed.
-    if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(1.0L / s.Distance);
+    if (s.Distance != 0.0) s.ReciprocalLength = static_cast<double>(Extended(1.0) / s.Distance);
     s.UnitX = static_cast<double>((static_cast<Extended>(x1) - x0) * s.ReciprocalLength);
     s.UnitY = static_cast<double>((static_cast<Extended>(y1) - y0) * s.ReciprocalLength);
     segment.X0 = x0;
@@ -137,11 +178,10 @@ static void DrawMeasuredSegment(const MeasuredSegment& segment) {
     // while the drawing lock of this one is taken and released.
     const double spacing = s.DotSpacing;
     const bool doubles = DoublesPlaceDots(x0, y0, length, unitX, unitY);
-    const __m128d unit = _mm_set_pd(unitY, unitX);
-    const __m128d origin = _mm_set_pd(y0, x0);
+    const DotFrame frame = MakeDotFrame(unitX, unitY, x0, y0);
     const auto plotDot = [&](double offset) {
         DotPixel pixel;
-        if (!(doubles && DotPixelFromDoubles(offset, unit, origin, pixel)))
+        if (!(doubles && DotPixelFromDoubles(offset, frame, pixel)))
             pixel = DotPixelExtended(offset, unitX, unitY, x0, y0);
         PlotPixel(pixel.X, pixel.Y, DotColour);
     };
@@ -216,8 +256,8 @@ static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t 
     if (ly > y) s.GridY = s.GridY + 1.0;
     s.StepX = SignOf(lx - x);
     s.StepY = SignOf(ly - y);
-    s.CrossingsLeft = Low32(RoundToInteger(std::fabs(static_cast<Extended>(listenerCellX) - cellX) +
-                                           std::fabs(static_cast<Extended>(listenerCellY) - cellY)));
+    s.CrossingsLeft = Low32(RoundToInteger(Abs(static_cast<Extended>(listenerCellX) - cellX) +
+                                           Abs(static_cast<Extended>(listenerCellY) - cellY)));
     // DotOffset starts afresh at the phase when the path's first segment is drawn, not here: the
     // dots of an earlier path may still be to draw.
 
@@ -233,8 +273,8 @@ static void WalkImagePath(SegmentQueue& queue, std::int32_t entry, std::int32_t 
         s.HorzX = static_cast<double>(static_cast<Extended>(x) + (static_cast<Extended>(s.GridY) - y) * s.SlopeDxDy);
         s.HorzY = s.GridY;
         // Manhattan distances from the image: along one line, the smaller is reached first.
-        Extended distV = std::fabs(static_cast<Extended>(s.VertX) - x) + std::fabs(static_cast<Extended>(s.VertY) - y);
-        Extended distH = std::fabs(static_cast<Extended>(s.HorzX) - x) + std::fabs(static_cast<Extended>(s.HorzY) - y);
+        Extended distV = Abs(static_cast<Extended>(s.VertX) - x) + Abs(static_cast<Extended>(s.VertY) - y);
+        Extended distH = Abs(static_cast<Extended>(s.HorzX) - x) + Abs(static_cast<Extended>(s.HorzY) - y);
         // A tie (the line passes through a lattice corner) takes the horizontal line first; the
         // vertical line then follows at the same point as a segment of length 0.
         if (distH > distV) {

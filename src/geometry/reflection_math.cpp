@@ -14,7 +14,7 @@ double SignOf(double x) {
 double FloorOf(double x) {
     // x - 0.5 is formed at the 64-bit significand; for a whole number it lies exactly halfway and
     // the tie goes to the even neighbour.
-    return static_cast<double>(RoundToInteger(static_cast<Extended>(x) - 0.5L));
+    return static_cast<double>(RoundToInteger(static_cast<Extended>(x) - 0.5));
 }
 
 double AbsModulo(double b, double a) {

@@ -59,7 +59,7 @@ struct EchoScene {
 
 /// Distance every dot moves along its path per frame, pixels, as the table counts it: 0.8. The
 /// frame in eleven where the phase wraps and the dots stand still is not counted.
-inline constexpr double DotStepPixels = static_cast<double>(PhaseStep);
+inline const double DotStepPixels = static_cast<double>(PhaseStep);
 
 /// The scene's ranked image table with each path built from the segments the walk drew for it
 /// (`segments`, one frame's worth, entry by entry). An entry without any segment is an error.

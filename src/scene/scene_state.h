@@ -1,6 +1,8 @@
 // The one state record of the program and the fixed parameters of the scene.
 #pragma once
 
+#include "geometry/extended_arithmetic.h"
+
 #include <cstdint>
 
 /// Number of mirror images enumerated each frame: |i| + |j| <= 3 gives 1 + 4 + 8 + 12.
@@ -21,7 +23,7 @@ inline constexpr double WeightScale = 256.0;
 /// Distance advanced by every dot per frame, pixels. Held in the extended format on purpose:
 /// the extended real nearest to 0.8 (about 1.1e-20 above it), not the double nearest to 0.8,
 /// which is what makes the tenth sum land just below 8 and the cycle last 11 frames.
-inline constexpr long double PhaseStep = 0.8L;
+inline constexpr Extended PhaseStep = ExtendedEightTenths;
 /// Distance between neighbouring dots along a path, pixels; also the limit above which the phase wraps.
 inline constexpr std::int32_t DotSpacingValue = 8;
 /// Stand-in slope of a path parallel to an axis, where the true slope would divide by zero.
