@@ -84,6 +84,8 @@ TEST(PhaseStep, IsTheExtendedRealNearestToEightTenths) {
     EXPECT_LT(PhaseStep, static_cast<Extended>(0.8));
 }
 
+// A death test needs a child process, which WebAssembly cannot make: there the traps go untested.
+#if GTEST_HAS_DEATH_TEST
 // Each operation runs in a child process that has established the environment; the volatile
 // operands keep the compiler from folding it away, and reading the result back makes a pending x87
 // exception surface before the child exits.
@@ -190,5 +192,6 @@ TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
             << c.Name;
     }
 }
+#endif
 
 }  // namespace
