@@ -106,6 +106,29 @@ async function animate(browser, url) {
   return { page, frames: (b[0] - a[0]) / wall, updates: (b[1] - a[1]) / wall, display: (b[2] - a[2]) / wall, cpu };
 }
 
+/// Splits a frame's period: the program's own work from a pause's wake-up to its next pause, and the
+/// pause itself, as asked (4 ms) and as the browser's timer delivered it.
+async function framePeriod(page) {
+  return page.evaluate((ms) => new Promise((resolve) => {
+    const original = window.setTimeout;
+    let wokeAt = null, work = 0, pause = 0, n = 0;
+    window.setTimeout = function (callback, delay, ...rest) {
+      const calledAt = performance.now();
+      if (delay !== 4) return original.call(window, callback, delay, ...rest);
+      if (wokeAt !== null) { work += calledAt - wokeAt; n++; }
+      return original.call(window, (...a) => {
+        wokeAt = performance.now();
+        pause += wokeAt - calledAt;
+        callback(...a);
+      }, delay, ...rest);
+    };
+    original(() => {
+      window.setTimeout = original;
+      resolve({ work: work / n, pause: pause / n });
+    }, ms);
+  }), 3000);
+}
+
 /// The browser's own floor: how many 4 ms timeouts in a row it runs in a second on an empty page.
 async function timerFloor(browser) {
   const page = await browser.newPage();
@@ -183,6 +206,9 @@ async function main() {
     const run = await animate(browser, url);
     console.log(`frames computed: ${run.frames.toFixed(0)} /s (goal >= 200); the browser's floor, 4 ms ` +
       `timeouts in a row on an empty page: ${(await timerFloor(browser)).toFixed(0)} /s`);
+    const period = await framePeriod(run.page);
+    console.log(`a frame's period: ${period.work.toFixed(2)} ms of the program's work (wake-up to next pause), ` +
+      `${period.pause.toFixed(2)} ms of pause (4 ms asked)`);
     console.log(`canvas updates: ${run.updates.toFixed(1)} /s, animation frames (the display's rate) ` +
       `${run.display.toFixed(1)} /s`);
     const shares = Object.entries(run.cpu.shares).sort((a, b) => b[1] - a[1]);
