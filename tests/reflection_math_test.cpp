@@ -151,7 +151,7 @@ void DenormalResultAndOperand() {
 }
 
 TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     const FpCase cases[] = {
         {"extended 0 / 0", &ExtendedZeroByZero},
         {"1e30 to an integer", &ConvertOutOfRange},
@@ -178,7 +178,7 @@ TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
 }
 
 TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     const FpCase cases[] = {
         {"1 / 3", &Inexact}, {"1e-300 squared", &Underflow}, {"DBL_MIN / 3, then doubled", &DenormalResultAndOperand}};
     for (const FpCase& c : cases) {

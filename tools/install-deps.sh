@@ -35,7 +35,34 @@ if [ -n "$missing" ]; then
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
+<<<<<<< HEAD
 # playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
 # or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
 root="$(cd "$(dirname "$0")/.." && pwd)"
 (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+=======
+# Linux on ARM64: the cross compiler, qemu-user to run what it builds, and the arm64 -dev packages
+# beside this machine's own (multiarch). Adding the architecture upgrades some native packages so that
+# both sides' versions match.
+cross="g++-aarch64-linux-gnu qemu-user-static"
+foreign="libsdl2-dev libpng-dev libgif-dev libcairo2-dev libgtest-dev libmpfr-dev"
+missing=""
+for p in $cross; do
+    installed "$p" || missing="$missing $p"
+done
+for p in $foreign; do
+    dpkg-query -W -f='${Status}\n' "$p:arm64" 2>/dev/null | grep -q "^install ok installed$" || missing="$missing $p:arm64"
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: missing packages:$missing; run as root to install them" >&2
+        exit 1
+    fi
+    echo "install-deps: installing$missing" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+    apt-get update -qq >/dev/null
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $missing >/dev/null
+fi
+>>>>>>> portable

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build, the web site in node and in Chromium, the whole suite
-# again under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the
-# fuzzers. Each stage prints its time.
+# everyday build, the optimised release build, the portable arithmetic, Linux on ARM64 under qemu, the
+# web site in node and in Chromium, the whole suite again under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -39,6 +39,19 @@ ctest --preset default -j "$jobs"
 stage "release build and core tests"
 build_preset release -DVARNOTEL_WERROR=ON
 ctest --preset release -j "$jobs" -LE "window|fuzz"
+
+# The portable arithmetic on this processor: the whole suite, and its pictures against the native
+# build's renderer, byte for byte.
+stage "portable arithmetic build and tests"
+build_preset portable -DVARNOTEL_WERROR=ON -DVARNOTEL_REFERENCE_RENDER="$root/build/default/bin/varnotel-render"
+ctest --preset portable -j "$jobs"
+
+# Linux on ARM64: cross-built, the suite run under qemu-aarch64-static (the window smoke test on its own
+# Xvfb, the pictures against the native renderer), and its Debian package.
+stage "ARM64 build, tests under qemu and package"
+build_preset arm64 -DVARNOTEL_WERROR=ON -DVARNOTEL_REFERENCE_RENDER="$root/build/default/bin/varnotel-render"
+ctest --preset arm64 -j "$jobs"
+(cd build/arm64 && cpack -G DEB >/dev/null && ls ./*.deb)
 
 # The site for the browser: the core and the backend's tests compiled to WebAssembly and run under
 # node, then the page end to end in headless Chromium, its canvas checked against the pictures of

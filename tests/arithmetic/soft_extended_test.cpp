@@ -383,12 +383,12 @@ const TrapCase Traps[] = {
 };
 
 TEST(SoftExtendedDeathTest, EveryTrapOfTheX87BuildEndsTheRunWithSigfpe) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     for (const TrapCase& c : Traps) EXPECT_EXIT(c.Run(), testing::KilledBySignal(SIGFPE), "") << c.Name;
 }
 
 TEST(SoftExtendedDeathTest, AHandlerThatReturnsStillEndsTheRunWithSigfpe) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     EXPECT_EXIT(
         {
             std::signal(SIGFPE, [](int) {});

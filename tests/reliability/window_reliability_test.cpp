@@ -41,8 +41,8 @@ protected:
 
     void StartProgram() {
         std::string error;
-        ASSERT_TRUE(Spawn(Program, {VARNOTEL_PROGRAM}, ChildEnvironment({"DISPLAY=" + Server.Name}), OutPath(),
-                          ErrPath(), error))
+        ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
+                          OutPath(), ErrPath(), error))
             << error;
         ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
         ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs

@@ -22,6 +22,8 @@ namespace {
 
 int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
     std::vector<std::string> argv{VARNOTEL_RENDER_PATH};
+    // Under an emulator the program is started through it.
+    if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty()) argv.insert(argv.begin(), emulator);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());

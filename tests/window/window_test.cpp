@@ -58,8 +58,8 @@ protected:
     // which nobody else gives it without a window manager.
     void StartProgram() {
         std::string error;
-        ASSERT_TRUE(Spawn(Program, {VARNOTEL_PROGRAM}, ChildEnvironment({"DISPLAY=" + Server.Name}), OutPath(),
-                          ErrPath(), error))
+        ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
+                          OutPath(), ErrPath(), error))
             << error;
         ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
         ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
@@ -178,9 +178,12 @@ TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
         << "WM_PROTOCOLS: " << Join(protocols);
 }
 
-TEST_F(WindowTest, ShowsTheHeadlessPictureOfTheDefaultPositions) {
+// Also the smoke test of a build for another processor, run under its emulator.
+TEST_F(WindowTest, ShowsTheHeadlessPictureOfTheDefaultPositionsAndEscEndsIt) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ExpectShows({false, 0, 0}, {false, 0, 0}, "at start");
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Escape"}));
+    ExpectEndsCleanly("after Esc");
 }
 
 // Run one after another in one program: each case starts where the one before left the points.
@@ -404,8 +407,8 @@ TEST(NoWindow, PrintsOneLineAndExitsWithOne) {
         }
         ChildProcess program;
         std::string error;
-        ASSERT_TRUE(Spawn(program, {VARNOTEL_PROGRAM}, ChildEnvironment(environment), scratch.Path + "/stdout",
-                          scratch.Path + "/stderr", error))
+        ASSERT_TRUE(Spawn(program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment(environment),
+                          scratch.Path + "/stdout", scratch.Path + "/stderr", error))
             << error;
         ASSERT_TRUE(WaitForExit(program, ExitMs)) << c.Name << ": varnotel still runs " << ExitMs << " ms later";
         EXPECT_TRUE(WIFEXITED(program.WaitStatus) && WEXITSTATUS(program.WaitStatus) == 1)

@@ -407,3 +407,8 @@ std::string ReadWholeFile(const std::string& path) {
     contents << in.rdbuf();
     return contents.str();
 }
+
+std::vector<std::string> ProgramCommand(const std::string& program) {
+    if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty()) return {emulator, program};
+    return {program};
+}

@@ -24,6 +24,9 @@ struct ChildProcess {
 };
 
 /// The environment of this process without any display or video driver choice, plus `extra` ("NAME=value").
+/// The command that starts one of this project's programs: the program itself, or the emulator
+/// followed by it when the tests run under one.
+std::vector<std::string> ProgramCommand(const std::string& program);
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
 
 /// Starts `argv` with `environment`; standard output and error go to the files named (empty: /dev/null).
