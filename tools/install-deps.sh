@@ -35,12 +35,6 @@ if [ -n "$missing" ]; then
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-<<<<<<< HEAD
-# playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
-# or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
-root="$(cd "$(dirname "$0")/.." && pwd)"
-(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-=======
 # Linux on ARM64: the cross compiler, qemu-user to run what it builds, and the arm64 -dev packages
 # beside this machine's own (multiarch). Adding the architecture upgrades some native packages so that
 # both sides' versions match.
@@ -65,4 +59,8 @@ if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $missing >/dev/null
 fi
->>>>>>> portable
+
+# playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
+# or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
+root="$(cd "$(dirname "$0")/.." && pwd)"
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
