@@ -8,6 +8,8 @@
   const status = document.getElementById('status');
   const context = canvas.getContext('2d', { alpha: false });
   const RunState = { NotStarted: 0, Running: 1, Ended: 2 };
+  /// How often a pending touch sample is looked at, ms.
+  const TouchTickMs = 10;
 
   // What the tests and the benchmark read.
   const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
@@ -61,7 +63,7 @@
   function tickTouch() {
     touchTimer = null;
     sendSamples(input.touchTick(touch, performance.now()));
-    if (touch.pending) touchTimer = setTimeout(tickTouch, 10);
+    if (touch.pending) touchTimer = setTimeout(tickTouch, TouchTickMs);
   }
 
   function onTouch(e) {
@@ -69,7 +71,7 @@
     const rect = canvas.getBoundingClientRect();
     const points = Array.from(e.touches, (t) => input.canvasPixel(t.clientX, t.clientY, rect));
     sendSamples(input.touchChange(touch, points, performance.now()));
-    if (touch.pending && touchTimer === null) touchTimer = setTimeout(tickTouch, 10);
+    if (touch.pending && touchTimer === null) touchTimer = setTimeout(tickTouch, TouchTickMs);
   }
 
   function onKey(e) {
