@@ -13,9 +13,11 @@
 
   // What the tests and the benchmark read.
   const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
+  // The module's functions exist before its WebAssembly is ready, and fail when called that early.
+  let ready = false;
   window.varnotel = {
     counters,
-    framesShown: () => (window.Module._WebFramesShown ? window.Module._WebFramesShown() >>> 0 : 0),
+    framesShown: () => (ready ? window.Module._WebFramesShown() >>> 0 : 0),
   };
 
   let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
@@ -94,6 +96,7 @@
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onRuntimeInitialized() {
+      ready = true;
       attach();
       status.textContent = 'Running.';
       requestAnimationFrame(present);
