@@ -7,7 +7,7 @@ set -eu
 native="${1:-build/default/bench/varnotel_bench}"
 portable="${2:-build/portable/bench/varnotel_bench}"
 rounds="${3:-5}"
-filter='^(RebuildImageTable|DrawReflectedPaths|FrameComputation|RunOneFrame)/'
+filter="${VARNOTEL_BENCH_FILTER:-^(RebuildImageTable|DrawReflectedPaths|FrameComputation|RunOneFrame)/}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -17,15 +17,14 @@ while [ "$round" -le "$rounds" ]; do
     if [ $((round % 2)) -eq 1 ]; then order="native portable"; else order="portable native"; fi
     for form in $order; do
         if [ "$form" = native ]; then program="$native"; else program="$portable"; fi
-        "$program" --benchmark_filter="$filter" --benchmark_out="$work/$form-$round.csv" \
-            --benchmark_out_format=csv >/dev/null
+        "$program" --benchmark_filter="$filter" >"$work/$form-$round.txt" 2>/dev/null
     done
     round=$((round + 1))
 done
 
-# CSV rows: "name",iterations,real_time,cpu_time,time_unit,...; the header comes first.
+# The console table's rows: name, time, unit, CPU time, unit, iterations, counters.
 for form in native portable; do
-    cat "$work/$form"-*.csv | awk -F, -v form="$form" '/^"/ { gsub(/"/, "", $1); print form, $1, $4 }'
+    cat "$work/$form"-*.txt | awk -v form="$form" '$1 ~ /^(RebuildImageTable|DrawReflectedPaths|FrameComputation|RunOneFrame)\// && $5 == "us" { print form, $1, $4 }'
 done | sort -k2,2 -k1,1 -k3,3g | awk '
     function flush(   m) {
         if (name == "") return

@@ -52,13 +52,7 @@ void StartRun(const Placement& placement) {
         HeadlessScheduleMouse(2, at(placement.ListenerX), at(placement.ListenerY), ListenerButtons);
         HeadlessScheduleMouse(3, at(placement.ListenerX), at(placement.ListenerY), 0);
     }
-    // The start of RunFrameLoop, which cannot be entered here without running it to the end.
-    Scene.DriverCode = DriverCodeValue;
-    Scene.ModeCode = ModeCodeValue;
-    OpenGraphicsWindow(Scene.DriverCode, Scene.ModeCode, WindowCaption);
-    Scene.ShownPage = 0;
-    Scene.SourceX = 0.0;
-    Scene.Phase = 0.0;
+    OpenFrameLoop();
     for (int frame = 0; frame < 3; ++frame) RunOneFrame();
 }
 

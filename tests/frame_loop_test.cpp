@@ -22,7 +22,7 @@ struct FrameSample {
 std::vector<FrameSample>* Samples = nullptr;
 
 bool PageIsBlack(const std::uint32_t* page) {
-    return std::all_of(page, page + 800 * 600, [](std::uint32_t p) { return p == 0; });
+    return std::all_of(page, page + SurfacePixels, [](std::uint32_t p) { return p == 0; });
 }
 
 // Runs when a frame's drawing is complete, before the loop flips the pages.
@@ -35,7 +35,7 @@ void SampleFrame(std::int64_t, const std::uint32_t* page, void*) {
                   HeadlessShownPage(),
                   PageIsBlack(HeadlessPage(HeadlessShownPage())),
                   {}};
-    s.Picture.assign(page, page + 800 * 600);
+    s.Picture.assign(page, page + SurfacePixels);
     Samples->push_back(std::move(s));
 }
 
@@ -82,7 +82,7 @@ TEST_F(FrameLoopTest, ButtonCodesChooseThePointThatMoves) {
         Frames.clear();
         Samples = &Frames;
         HeadlessSetFrameHook(&SampleFrame, nullptr);
-        HeadlessScheduleMouse(2, 799, 599, c.Code);
+        HeadlessScheduleMouse(2, LastColumn, LastRow, c.Code);
         ASSERT_EQ(Run(2), 0);
         const FrameSample& f = Frames.at(1);
         // The last column and the last row map to room coordinate 1 exactly.
@@ -105,13 +105,13 @@ TEST_F(FrameLoopTest, DraggingFollowsThePointerAndReleasingLeavesThePoint) {
     HeadlessScheduleMouse(4, 300, 70, 0);
     HeadlessScheduleMouse(5, 700, 500, 2);
     ASSERT_EQ(Run(5), 0);
-    EXPECT_EQ(Frames[1].SourceX, 100.0 / 799.0);
-    EXPECT_EQ(Frames[2].SourceX, 200.0 / 799.0);
-    EXPECT_EQ(Frames[2].SourceY, 60.0 / 599.0);
-    EXPECT_EQ(Frames[3].SourceX, 200.0 / 799.0) << "released: the source stays";
-    EXPECT_EQ(Frames[4].SourceX, 200.0 / 799.0);
-    EXPECT_EQ(Frames[4].ListenerX, 700.0 / 799.0);
-    EXPECT_EQ(Frames[4].ListenerY, 500.0 / 599.0);
+    EXPECT_EQ(Frames[1].SourceX, 100.0 / LastColumn);
+    EXPECT_EQ(Frames[2].SourceX, 200.0 / LastColumn);
+    EXPECT_EQ(Frames[2].SourceY, 60.0 / LastRow);
+    EXPECT_EQ(Frames[3].SourceX, 200.0 / LastColumn) << "released: the source stays";
+    EXPECT_EQ(Frames[4].SourceX, 200.0 / LastColumn);
+    EXPECT_EQ(Frames[4].ListenerX, 700.0 / LastColumn);
+    EXPECT_EQ(Frames[4].ListenerY, 500.0 / LastRow);
 }
 
 TEST_F(FrameLoopTest, LeftClickInColumnZeroResetsBothPointsNextFrame) {
@@ -121,13 +121,13 @@ TEST_F(FrameLoopTest, LeftClickInColumnZeroResetsBothPointsNextFrame) {
     HeadlessScheduleMouse(6, 0, 300, 1);    // again, held over the following frame
     ASSERT_EQ(Run(7), 0);
     EXPECT_EQ(Frames[2].SourceX, 0.0);
-    EXPECT_EQ(Frames[2].ListenerX, 600.0 / 799.0);
+    EXPECT_EQ(Frames[2].ListenerX, 600.0 / LastColumn);
     EXPECT_EQ(Frames[3].SourceX, 1.0 / 3.0);
     EXPECT_EQ(Frames[3].ListenerX, 2.0 / 3.0);
     // Held: the defaults go in, then the source follows the pointer back to 0; the listener stays at its default.
     EXPECT_EQ(Frames[5].SourceX, 0.0);
     EXPECT_EQ(Frames[6].SourceX, 0.0);
-    EXPECT_EQ(Frames[6].SourceY, 300.0 / 599.0);
+    EXPECT_EQ(Frames[6].SourceY, 300.0 / LastRow);
     EXPECT_EQ(Frames[6].ListenerX, 2.0 / 3.0);
 }
 
@@ -146,42 +146,42 @@ TEST_F(FrameLoopTest, PagesShowEachPictureWhenItIsComplete) {
     EXPECT_EQ(Frames[3].ShownPage, 1);
     EXPECT_EQ(Frames[4].DrawPage, 1);
     // Each frame starts from a cleared page: the pictures differ only by the phase, never by leftovers.
-    for (const FrameSample& f : Frames)
-        EXPECT_EQ(std::count(f.Picture.begin(), f.Picture.end(), DotColour) > 4000, true);
-    EXPECT_NE(Frames[3].Picture, Frames[4].Picture);
+    for (std::size_t f = 0; f < Frames.size(); ++f)
+        EXPECT_GT(std::count(Frames[f].Picture.begin(), Frames[f].Picture.end(), DotColour), 4000)
+            << "dots of frame " << f + 1;
+    EXPECT_NE(PictureDifference(Frames[3].Picture.data(), Frames[4].Picture.data()), "") << "frames 4 and 5";
     // After the last frame its picture is on screen and the page of the frame before is cleared.
-    EXPECT_TRUE(std::vector<std::uint32_t>(HeadlessPage(1), HeadlessPage(1) + 800 * 600) == Frames[4].Picture)
-        << "page 1 shows frame 5";
+    EXPECT_EQ(PictureDifference(HeadlessPage(1), Frames[4].Picture.data()), "") << "page 1 shows frame 5";
     EXPECT_TRUE(PageIsBlack(HeadlessPage(0))) << "page 0 cleared for the next frame";
 }
 
-TEST_F(FrameLoopTest, PairsAndCloseRequestsLeaveTheLoopRunning) {
-    HeadlessScheduleKey(2, 0);
-    HeadlessScheduleKey(2, 75);  // an arrow key
-    HeadlessScheduleKey(3, 0);
-    HeadlessScheduleKey(3, 107);  // the close box
-    HeadlessScheduleKey(4, 'a');
-    HeadlessScheduleKey(9, 27);
-    EXPECT_EQ(Run(1000), 0);
-    EXPECT_EQ(Frames.size(), 9u) << "only Esc ends the loop";
-    EXPECT_EQ(HeadlessTakeKeyCount(), 6) << "a pair is read within one frame";
-}
-
-TEST_F(FrameLoopTest, ThreeKeysInOneFrameEndInTheThirdFrameThatReadsKeys) {
-    HeadlessScheduleKey(3, 'x');
-    HeadlessScheduleKey(3, 'y');
-    HeadlessScheduleKey(3, 27);
-    EXPECT_EQ(Run(1000), 0);
-    EXPECT_EQ(Frames.size(), 5u) << "keys read in frames 3, 4 and 5";
-}
-
-TEST_F(FrameLoopTest, ALoneZeroWaitsForTheNextByte) {
-    // A 0 with nothing after it makes the loop wait for its second byte; the headless backend hands
-    // over the next scripted input rather than waiting, here an Esc due much later.
-    HeadlessScheduleKey(2, 0);
-    HeadlessScheduleKey(50, 27);
-    EXPECT_EQ(Run(1000), 0);
-    EXPECT_EQ(Frames.size(), 2u);
+TEST_F(FrameLoopTest, KeysAreReadOneAFrameAndOnlyEscEndsTheLoop) {
+    struct KeyCase {
+        const char* Name;
+        std::vector<std::pair<std::int64_t, std::uint8_t>> Keys;  ///< frame, byte
+        std::size_t Frames;                                       ///< frames run, the last reading Esc
+        std::int64_t TakeKeys;                                    ///< TakeKey calls
+    };
+    const KeyCase cases[] = {
+        // An arrow key, the close box and a character: a pair is read within one frame.
+        {"pairs and close requests leave the loop running",
+         {{2, 0}, {2, 75}, {3, 0}, {3, 107}, {4, 'a'}, {9, 27}},
+         9,
+         6},
+        {"three keys in one frame end in the third frame that reads keys", {{3, 'x'}, {3, 'y'}, {3, 27}}, 5, 3},
+        // A 0 with nothing after it makes the loop wait for its second byte; the headless backend hands
+        // over the next scripted input rather than waiting, here an Esc due much later.
+        {"a lone zero waits for the next byte", {{2, 0}, {50, 27}}, 2, 2},
+    };
+    for (const KeyCase& c : cases) {
+        FreshScene();
+        Frames.clear();
+        HeadlessSetFrameHook(&SampleFrame, nullptr);
+        for (const auto& [frame, key] : c.Keys) HeadlessScheduleKey(frame, key);
+        EXPECT_EQ(Run(1000), 0) << c.Name;
+        EXPECT_EQ(Frames.size(), c.Frames) << c.Name;
+        EXPECT_EQ(HeadlessTakeKeyCount(), c.TakeKeys) << c.Name;
+    }
 }
 
 TEST_F(FrameLoopTest, ALoneZeroWithNothingAfterItLeavesTheRunGoing) {

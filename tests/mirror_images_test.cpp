@@ -1,4 +1,5 @@
 // The 25 mirror images, their weights and the exact order the exchange sort leaves them in.
+#include "default_ranking.h"
 #include "geometry/mirror_images.h"
 #include "scene/scene_state.h"
 #include "test_support.h"
@@ -52,13 +53,8 @@ TEST(ImageCoordinate, TranslatedForEvenCellsMirroredForOdd) {
 }
 
 TEST(RebuildImageTable, DefaultPositionsGiveTheKnownRanking) {
-    // The equal-weight runs are in the exchange sort's own order, which a stable sort would not give:
-    // 243 leaves as (-1,0), (0,-1), (1,0), (0,1) and 85 as (3,0), (-3,0), (0,-3), (0,3).
-    const std::vector<Entry> expected = {{0, 0, 543},   {-1, 0, 243}, {0, -1, 243}, {1, 0, 243},   {0, 1, 243},
-                                         {-1, -1, 181}, {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},
-                                         {0, 2, 151},   {2, 1, 132},  {-1, 2, 132}, {2, -1, 132},  {1, 2, 132},
-                                         {-2, 0, 109},  {0, -2, 109}, {-2, 1, 101}, {-1, -2, 101}, {1, -2, 101},
-                                         {-2, -1, 101}, {3, 0, 85},   {-3, 0, 85},  {0, -3, 85},   {0, 3, 85}};
+    std::vector<Entry> expected;
+    for (const RankedImage& r : DefaultRanking) expected.push_back({r.I, r.J, r.Weight});
     std::vector<Entry> actual = RankedTable(SourceDefaultX, SourceDefaultY, ListenerDefaultX, ListenerDefaultY);
     EXPECT_EQ(actual, expected) << "actual:   " << Describe(actual) << "\nexpected: " << Describe(expected);
 }

@@ -30,17 +30,20 @@ struct FrameRecord {
 };
 
 FrameRecord* Current = nullptr;
+/// The lattice cell of the entry whose segment is being drawn, as the segment observer names it.
+std::pair<int, int> CurrentImage;
 
 std::pair<int, int> Key(int i, int j) { return {i, j}; }
 
 void RecordPlot(std::int16_t x, std::int16_t y, std::uint32_t colour, void*) {
     Current->All.push_back({x, y, colour});
-    Current->ByImage[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back({x, y, colour});
+    Current->ByImage[CurrentImage].push_back({x, y, colour});
 }
 
-void RecordSegment(double x0, double y0, double x1, double y1, double, void*) {
-    Current->Segments[{Scene.ImageI[Scene.ImageIndex], Scene.ImageJ[Scene.ImageIndex]}].push_back(
-        {x0, y0, x1, y1, Scene.ImageIndex});
+// Told of each segment before its dots: the dots that follow belong to its entry.
+void RecordSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double, void*) {
+    CurrentImage = {Scene.ImageI[entry], Scene.ImageJ[entry]};
+    Current->Segments[CurrentImage].push_back({x0, y0, x1, y1, entry});
 }
 
 /// Rebuilds the table and draws one frame with the phase starting from `phase`.
@@ -110,17 +113,6 @@ std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<P
     return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
 }
 
-/// The dots one segment draws in a fresh scene, the first `offset` pixels from its start; the scene
-/// keeps the segment's length and direction for the caller.
-std::vector<Plot> SegmentDots(double x0, double y0, double x1, double y1, double offset) {
-    FreshScene();
-    PlotRecorder recorder;
-    Scene.DotSpacing = DotSpacingValue;
-    Scene.DotOffset = offset;
-    DrawDottedSegment(x0, y0, x1, y1);
-    return recorder.Plots;
-}
-
 TEST(AdvancePhase, ElevenFramesPerCycle) {
     Scene = SceneState{};
     const double largestBelowEight = std::nextafter(8.0, 0.0);
@@ -173,7 +165,7 @@ TEST(DrawReflectedPaths, CornerPathsTurnAtTheCornerPixel) {
         int I, J;
         double CornerX, CornerY;
     };
-    for (const CornerCase& c : {CornerCase{-1, -1, 0, 0}, CornerCase{1, 1, 799, 599}}) {
+    for (const CornerCase& c : {CornerCase{-1, -1, 0, 0}, CornerCase{1, 1, LastColumn, LastRow}}) {
         const auto& segments = frame.Segments[{c.I, c.J}];
         // A tie takes the horizontal line, then the vertical line at the same point: a segment of length 0.
         ASSERT_EQ(segments.size(), 3u) << "image (" << c.I << ", " << c.J << ")";
@@ -219,7 +211,7 @@ TEST(DrawDottedSegment, CarriesTheSpacingAcrossSegments) {
 
 TEST(DrawImagePath, SourceOnTheRightWall) {
     // The pointer in the last column puts the source at x = 1 exactly.
-    const double sx = 799.0 / 799.0, sy = 300.0 / 599.0;
+    const double sx = LastColumn / PixelsPerRoomX, sy = 300.0 / PixelsPerRoomY;
     FrameRecord frame = DrawFrame(sx, sy, 0.25, 0.75, 0.8);
     // I = 0 and I = 1 coincide at X = 1 and neither crosses a vertical line.
     EXPECT_EQ(frame.Segments[Key(0, 0)].size(), 1u);
@@ -228,10 +220,11 @@ TEST(DrawImagePath, SourceOnTheRightWall) {
     const auto& left = frame.Segments[Key(-1, 0)];
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left[0].X0, left[0].X1);
-    EXPECT_EQ(left[0].X0, 799.0);
+    EXPECT_EQ(left[0].X0, LastColumn);
     EXPECT_EQ(left[1].X1, 0.0) << "second crossing on the left wall";
     EXPECT_EQ(frame.ByImage[Key(0, 0)], frame.ByImage[Key(1, 0)]);
-    for (const Plot& p : frame.All) ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << p.X << ", " << p.Y;
+    for (const Plot& p : frame.All)
+        ASSERT_TRUE(p.X >= 0 && p.X <= LastColumn && p.Y >= 0 && p.Y <= LastRow) << p.X << ", " << p.Y;
 }
 
 TEST(DrawImagePath, ListenerOnTheRightWallEndsAtItsOwnPoint) {
@@ -247,46 +240,108 @@ TEST(DrawImagePath, ListenerOnTheRightWallEndsAtItsOwnPoint) {
     }
 }
 
-TEST(DrawImagePath, BothOnTheBottomOrRightWallWalkAlongItAndTurnAtTheCorner) {
-    // Along y = 1 (or x = 1) the path is walked like any other: the first line to cross lies one unit
-    // from the image, so the image one cell over runs out to the corner pixel along the last row (or
-    // column) and comes back to the listener. Drawn with phase 0.8.
+TEST(DrawImagePath, BothOnOneWallWalkAlongItAndTurnAtTheCorner) {
+    // Along the bottom or the right wall the path is walked like any other: the first line to cross
+    // lies one unit from the image, so the image one cell over runs out to the corner pixel along the
+    // wall's pixel line and comes back to the listener. Along the left wall the vertical-line candidate
+    // is the image itself: every crossing falls on the start point and no path turns. On every wall
+    // the image in the next cell across it sits on the source and draws the direct path's dots again.
     struct WallCase {
         const char* Wall;
         double Sx, Sy, Lx, Ly;
-        int I, J;          // the image that turns at the corner
+        double Phase;              // the phase the frame starts from; it draws at the next one
+        bool AlongRow;             // the wall is a pixel row, else a pixel column
+        int WallLine;              // that row or column
+        std::size_t DirectDots;    // the direct path's length over 8, from the phase
+        Plot FirstDirect;          // its first dot, worked out by hand
+        std::pair<int, int> Twin;  // the image on the source
+        bool Turns;                // the paths turn at the walls, and image (I, J) at the corner
+        int I, J;
+        double CornerX, CornerY;
         std::size_t Dots;  // its unfolded length over 8, from the phase
-        bool AlongRow;
     };
-    // Bottom: from 199.75 out to 799 and back to 599.25, 799 pixels, 100 dots (75 out, 25 back).
-    // Right: from 149.75 down to 599 and back up to 449.25, 599 pixels, 75 dots (57 out, 18 back).
-    const WallCase cases[] = {{"bottom", 0.25, 1.0, 0.75, 1.0, 1, 0, 100, true},
-                              {"right", 1.0, 0.25, 1.0, 0.75, 0, 1, 75, false}};
+    // Bottom: 199.75 to 599.25 along row 599, 399.5 pixels, 50 dots from 0.8; the corner walk out to
+    // 799 and back, 799 pixels, 100 dots (75 out, 25 back).
+    // Right: 149.75 to 449.25 down column 799, 299.5 pixels, 38 dots; out to 599 and back up, 599
+    // pixels, 75 dots (57 out, 18 back).
+    // Left: 119.8 to 479.2 down column 0, 359.4 pixels, 45 dots from 1.6 at rows 121, 129, ..., 473.
+    const WallCase cases[] = {
+        {"bottom",
+         0.25,
+         1.0,
+         0.75,
+         1.0,
+         0.0,
+         true,
+         LastRow,
+         50,
+         {201, LastRow, DotColour},
+         {0, 1},
+         true,
+         1,
+         0,
+         LastColumn,
+         LastRow,
+         100},
+        {"right",
+         1.0,
+         0.25,
+         1.0,
+         0.75,
+         0.0,
+         false,
+         LastColumn,
+         38,
+         {LastColumn, 151, DotColour},
+         {1, 0},
+         true,
+         0,
+         1,
+         LastColumn,
+         LastRow,
+         75},
+        {"left", 0.0, 0.2, 0.0, 0.8, 0.8, false, 0, 45, {0, 121, DotColour}, {-1, 0}, false, 0, 0, 0, 0, 0},
+    };
     for (const WallCase& c : cases) {
-        FrameRecord frame = DrawFrame(c.Sx, c.Sy, c.Lx, c.Ly, 0.0);
+        FrameRecord frame = DrawFrame(c.Sx, c.Sy, c.Lx, c.Ly, c.Phase);
         const std::string where = std::string(c.Wall) + " wall, source (" + std::to_string(c.Sx) + ", " +
                                   std::to_string(c.Sy) + "), listener (" + std::to_string(c.Lx) + ", " +
                                   std::to_string(c.Ly) + ")";
         const double phase = Scene.Phase;
+        const std::pair<double, double> source = {ToPixels(c.Sx, LastColumn), ToPixels(c.Sy, LastRow)};
+        const std::pair<double, double> listener = {ToPixels(c.Lx, LastColumn), ToPixels(c.Ly, LastRow)};
 
-        // The direct path stays on the wall's pixel line.
-        const auto& direct = frame.ByImage[Key(0, 0)];
-        ASSERT_FALSE(direct.empty()) << where;
-        for (const Plot& p : direct)
-            EXPECT_EQ(c.AlongRow ? p.Y : p.X, c.AlongRow ? 599 : 799)
-                << where << ": direct dot at (" << p.X << ", " << p.Y << ")";
+        // The direct path stays on the wall's pixel line, and its twin draws the same dots.
+        const std::vector<Plot> straight = ExpectedDots({source, listener}, phase);
+        ASSERT_EQ(straight.size(), c.DirectDots) << where;
+        EXPECT_EQ(straight.front(), c.FirstDirect) << where << ": " << FirstDifference(straight, {c.FirstDirect});
+        for (std::pair<int, int> key : {std::pair{0, 0}, c.Twin}) {
+            const std::string image =
+                where + ", image (" + std::to_string(key.first) + ", " + std::to_string(key.second) + ")";
+            const auto& dots = frame.ByImage[key];
+            for (const Plot& p : dots)
+                EXPECT_EQ(c.AlongRow ? p.Y : p.X, c.WallLine) << image << ": dot at (" << p.X << ", " << p.Y << ")";
+            EXPECT_EQ(dots, straight) << image << ": " << FirstDifference(dots, straight);
+            const auto& segments = frame.Segments[key];
+            ASSERT_FALSE(segments.empty()) << image;
+            EXPECT_TRUE(segments.front().X0 == source.first && segments.front().Y0 == source.second)
+                << image << ": starts at (" << segments.front().X0 << ", " << segments.front().Y0 << ")";
+            EXPECT_TRUE(segments.back().X1 == listener.first && segments.back().Y1 == listener.second)
+                << image << ": ends at (" << segments.back().X1 << ", " << segments.back().Y1 << ")";
+        }
 
+        if (!c.Turns) continue;
         // Every path carries its unfolded length in dots, the corner walks included.
         std::size_t total = 0;
-        for (int j = -3; j <= 3; ++j) {
-            for (int i = -3; i <= 3; ++i) {
-                if (std::abs(i) + std::abs(j) > 3) continue;
-                const double straight = std::hypot((ExpectedImageCoordinate(i, c.Sx) - c.Lx) * 799,
-                                                   (ExpectedImageCoordinate(j, c.Sy) - c.Ly) * 599);
-                const auto expected = static_cast<std::size_t>(std::ceil((straight - phase) / 8.0));
+        for (int j = -ImageRange; j <= ImageRange; ++j) {
+            for (int i = -ImageRange; i <= ImageRange; ++i) {
+                if (std::abs(i) + std::abs(j) > ImageRange) continue;
+                const double length = std::hypot((ExpectedImageCoordinate(i, c.Sx) - c.Lx) * PixelsPerRoomX,
+                                                 (ExpectedImageCoordinate(j, c.Sy) - c.Ly) * PixelsPerRoomY);
+                const auto expected = static_cast<std::size_t>(std::ceil((length - phase) / 8.0));
                 total += expected;
                 EXPECT_EQ(frame.ByImage[Key(i, j)].size(), expected)
-                    << where << ", image (" << i << ", " << j << "): length " << straight;
+                    << where << ", image (" << i << ", " << j << "): length " << length;
             }
         }
         EXPECT_EQ(frame.All.size(), total) << where;
@@ -294,43 +349,17 @@ TEST(DrawImagePath, BothOnTheBottomOrRightWallWalkAlongItAndTurnAtTheCorner) {
         // The corner walk dot by dot: out along the wall to the corner pixel, then back.
         const auto& segments = frame.Segments[Key(c.I, c.J)];
         ASSERT_EQ(segments.size(), 2u) << where << ", image (" << c.I << ", " << c.J << ")";
-        EXPECT_EQ(segments[0].X1, 799.0) << where;
-        EXPECT_EQ(segments[0].Y1, 599.0) << where;
-        const std::vector<Plot> expected = ExpectedDots(
-            {{ToPixels(c.Sx, 799), ToPixels(c.Sy, 599)}, {799.0, 599.0}, {ToPixels(c.Lx, 799), ToPixels(c.Ly, 599)}},
-            phase);
+        EXPECT_EQ(segments[0].X1, c.CornerX) << where;
+        EXPECT_EQ(segments[0].Y1, c.CornerY) << where;
+        const std::vector<Plot> expected = ExpectedDots({source, {c.CornerX, c.CornerY}, listener}, phase);
         ASSERT_EQ(expected.size(), c.Dots) << where;
         const auto& dots = frame.ByImage[Key(c.I, c.J)];
         EXPECT_EQ(dots, expected) << where << ", image (" << c.I << ", " << c.J
                                   << "): " << FirstDifference(dots, expected);
 
         for (const Plot& p : frame.All)
-            ASSERT_TRUE(p.X >= 0 && p.X <= 799 && p.Y >= 0 && p.Y <= 599) << where << ": " << p.X << ", " << p.Y;
-    }
-}
-
-TEST(DrawImagePath, BothOnTheLeftWallDrawAStraightSegment) {
-    FrameRecord frame = DrawFrame(0.0, 0.2, 0.0, 0.8, 0.8);
-    // The vertical-line candidate is the image itself: every crossing falls on the start point.
-    // Images (0, 0) and (-1, 0) both sit at X = 0 and run straight down the first column from
-    // y = 119.8 to the listener at y = 479.2: 359.4 pixels, dots at phase 1.6 + 8k, 45 of them,
-    // rows 121, 129, ..., 473.
-    const double startY = ToPixels(0.2, 599), endY = ToPixels(0.8, 599);
-    for (auto key : {std::pair{0, 0}, {-1, 0}}) {
-        const auto& dots = frame.ByImage[key];
-        ASSERT_EQ(dots.size(), 45u) << "image (" << key.first << ", " << key.second << ")";
-        for (std::size_t k = 0; k < dots.size(); ++k) {
-            const int expectedY = 121 + 8 * static_cast<int>(k);
-            EXPECT_TRUE(dots[k].X == 0 && dots[k].Y == expectedY)
-                << "image (" << key.first << ", " << key.second << "): dot " << k << " at (" << dots[k].X << ", "
-                << dots[k].Y << "), expected (0, " << expectedY << ")";
-        }
-        const auto& segments = frame.Segments[key];
-        ASSERT_FALSE(segments.empty());
-        EXPECT_EQ(segments.front().X0, 0.0);
-        EXPECT_EQ(segments.front().Y0, startY);
-        EXPECT_EQ(segments.back().X1, 0.0) << "image (" << key.first << ", " << key.second << ") ends at the listener";
-        EXPECT_EQ(segments.back().Y1, endY) << "image (" << key.first << ", " << key.second << ") ends at the listener";
+            ASSERT_TRUE(p.X >= 0 && p.X <= LastColumn && p.Y >= 0 && p.Y <= LastRow)
+                << where << ": " << p.X << ", " << p.Y;
     }
 }
 
@@ -343,11 +372,11 @@ TEST(DrawReflectedPaths, ListenerOffTheSurfaceLosesOnlyTheDotsBeyondIt) {
         bool NextCell;  // the listener lies in a room next to this one: the direct path is one straight line
     };
     for (const OffCase& c : {OffCase{1000, 300, true}, OffCase{300, 700, true}, OffCase{65535, 65535, false}}) {
-        const double lx = c.PixelX / 799.0, ly = c.PixelY / 599.0;
+        const double lx = c.PixelX / PixelsPerRoomX, ly = c.PixelY / PixelsPerRoomY;
         FrameRecord frame = DrawFrame(SourceDefaultX, SourceDefaultY, lx, ly);
         const std::string where =
             "listener pointer (" + std::to_string(c.PixelX) + ", " + std::to_string(c.PixelY) + ")";
-        const double endX = ToPixels(lx, 799), endY = ToPixels(ly, 599);
+        const double endX = ToPixels(lx, LastColumn), endY = ToPixels(ly, LastRow);
         ASSERT_EQ(frame.Segments.size(), 25u) << where;
         for (const auto& [key, segments] : frame.Segments) {
             const Segment& last = segments.back();
@@ -359,15 +388,15 @@ TEST(DrawReflectedPaths, ListenerOffTheSurfaceLosesOnlyTheDotsBeyondIt) {
             // The direct path crosses the wall between the two rooms without turning, so it runs
             // straight to that point; its dots beyond the surface are still handed over.
             const std::vector<Plot> expected = ExpectedDots(
-                {{ToPixels(SourceDefaultX, 799), ToPixels(SourceDefaultY, 599)}, {endX, endY}}, Scene.Phase);
+                {{ToPixels(SourceDefaultX, LastColumn), ToPixels(SourceDefaultY, LastRow)}, {endX, endY}}, Scene.Phase);
             const auto& direct = frame.ByImage[Key(0, 0)];
             EXPECT_EQ(direct, expected) << where << ": " << FirstDifference(direct, expected);
-            EXPECT_TRUE(expected.back().X > 799 || expected.back().Y > 599) << where;
+            EXPECT_TRUE(expected.back().X > LastColumn || expected.back().Y > LastRow) << where;
         }
 
         const std::uint32_t* page = HeadlessPage(0);
         long lit = 0;
-        for (int k = 0; k < 800 * 600; ++k) lit += page[k] != 0;
+        for (int k = 0; k < SurfacePixels; ++k) lit += page[k] != 0;
         EXPECT_GT(lit, 0) << where;
     }
 }
@@ -384,17 +413,17 @@ TEST(DrawImagePath, StartsAtTheFoldedImageNotACopyOfTheSource) {
     Scene.ListenerX = 0.5;
     Scene.ListenerY = 0.5;
     int copyWouldDifferX = 0, copyWouldDifferY = 0;
-    for (int column = 0; column <= 799; ++column) {
-        const int row = column % 600;
-        Scene.SourceX = column / 799.0;
-        Scene.SourceY = row / 599.0;
+    for (int column = 0; column <= LastColumn; ++column) {
+        const int row = column % SurfaceHeight;
+        Scene.SourceX = column / PixelsPerRoomX;
+        Scene.SourceY = row / PixelsPerRoomY;
         for (int j = -3; j <= 3; ++j) {
             for (int i = -3; i <= 3; ++i) {
                 if (std::abs(i) + std::abs(j) > 3) continue;
-                const double startX = ToPixels(ExpectedFold(ExpectedImageCoordinate(i, Scene.SourceX)), 799);
-                const double startY = ToPixels(ExpectedFold(ExpectedImageCoordinate(j, Scene.SourceY)), 599);
-                copyWouldDifferX += startX != ToPixels(Scene.SourceX, 799);
-                copyWouldDifferY += startY != ToPixels(Scene.SourceY, 599);
+                const double startX = ToPixels(ExpectedFold(ExpectedImageCoordinate(i, Scene.SourceX)), LastColumn);
+                const double startY = ToPixels(ExpectedFold(ExpectedImageCoordinate(j, Scene.SourceY)), LastRow);
+                copyWouldDifferX += startX != ToPixels(Scene.SourceX, LastColumn);
+                copyWouldDifferY += startY != ToPixels(Scene.SourceY, LastRow);
                 record.Segments.clear();
                 Scene.Phase = 0.8;
                 DrawImagePath(i, j);
@@ -412,34 +441,42 @@ TEST(DrawImagePath, StartsAtTheFoldedImageNotACopyOfTheSource) {
     EXPECT_GT(copyWouldDifferY, 0);
 }
 
-TEST(DrawDottedSegment, DotCoordinatesRoundHalfToEven) {
-    // Dots that land exactly halfway between pixels go to the even one (0.5 -> 0, 2.5 -> 2), not away
-    // from zero. Segment lengths of 20 and 32 keep every product exact.
-    struct RoundCase {
-        double X0, Y0, X1, Y1, Offset;
-        std::vector<Plot> Expected;
-    };
-    const RoundCase cases[] = {
-        {0.5, 0, 0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
-        {1.5, 0, 1.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
-        {2.5, 0, 2.5, 20, 0, {{2, 0, DotColour}, {2, 8, DotColour}, {2, 16, DotColour}}},
-        {-0.5, 0, -0.5, 20, 0, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}}},
-        {-1.5, 0, -1.5, 20, 0, {{-2, 0, DotColour}, {-2, 8, DotColour}, {-2, 16, DotColour}}},
-        {0, 2.5, 20, 2.5, 0, {{0, 2, DotColour}, {8, 2, DotColour}, {16, 2, DotColour}}},
-        {0, 0.5, 20, 0.5, 0, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}}},
-        // The halves come from the offset along the segment: 0.5, 8.5, 16.5, 24.5.
-        {0, 0, 32, 0, 0.5, {{0, 0, DotColour}, {8, 0, DotColour}, {16, 0, DotColour}, {24, 0, DotColour}}},
-        {0, 0, 0, 32, 0.5, {{0, 0, DotColour}, {0, 8, DotColour}, {0, 16, DotColour}, {0, 24, DotColour}}},
-    };
-    for (const RoundCase& c : cases) {
-        const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
-        EXPECT_EQ(dots, c.Expected) << "segment (" << c.X0 << ", " << c.Y0 << ") to (" << c.X1 << ", " << c.Y1
-                                    << "), offset " << c.Offset << ": " << FirstDifference(dots, c.Expected);
-    }
+/// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
+/// at once, every real at the 64-bit significand and stored as a double, every dot converted with
+/// RoundToInteger. The table and the small lattice operations are the core's own; what is checked is the
+/// walk, the measuring, the dots and their order.
+struct PlainFrame {
+    std::vector<Plot> Plots;
+    std::vector<Segment> Segments;  // Image holds the table entry
+};
+
+void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
+    const Extended dx = static_cast<Extended>(x1) - x0, dy = static_cast<Extended>(y1) - y0;
+    const double d = static_cast<double>(Sqrt(dx * dx + dy * dy));
+    frame.Segments.push_back({x0, y0, x1, y1, entry});
+    if (d == 0.0) return;
+    const double q = static_cast<double>(Extended(1.0) / d);
+    const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
+    for (; offset < d; offset = static_cast<double>(static_cast<Extended>(offset) + 8))
+        frame.Plots.push_back({static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * ux + x0)),
+                               static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * uy + y0)),
+                               DotColour});
+    offset = static_cast<double>(static_cast<Extended>(offset) - d);
+}
+
+/// The dots one segment draws in a fresh scene, the first `offset` pixels from its start; the scene
+/// keeps the offset left for the next segment.
+std::vector<Plot> SegmentDots(double x0, double y0, double x1, double y1, double offset) {
+    FreshScene();
+    PlotRecorder recorder;
+    Scene.DotSpacing = DotSpacingValue;
+    Scene.DotOffset = offset;
+    DrawDottedSegment(x0, y0, x1, y1);
+    return recorder.Plots;
 }
 
 // Every dot is placed and every offset advanced as one expression at the 64-bit significand, stored
-// as a double: here worked out dot by dot with Extended and llrintl, and set against long
+// as a double: here worked out dot by dot with Extended and RoundToInteger, and set against long
 // segments, segments whose dots lie on halves, segments too far off to be placed in double, and first offsets where adding 8 in plain double would
 // round otherwise: 2^-50 + 2^-64 plus 8 rounds once to 8 + 2^-49 but twice to 8, and along a unit
 // step from x = 0.5 the second dot then lands on the tie 8.5, which goes to 8, not 9.
@@ -465,165 +502,17 @@ TEST(DrawDottedSegment, EveryDotAndTheOffsetLeftAreTheOneAtATimeExtendedValues) 
     };
     for (const SegmentCase& c : cases) {
         const std::vector<Plot> dots = SegmentDots(c.X0, c.Y0, c.X1, c.Y1, c.Offset);
-        // The length and the unit direction are the segment's own, read back; the dots are placed here.
-        const double length = Scene.Distance;
-        std::vector<Plot> expected;
-        double offset = c.Offset;
-        while (offset < length) {
-            const Extended x = static_cast<Extended>(offset) * Scene.UnitX + c.X0;
-            const Extended y = static_cast<Extended>(offset) * Scene.UnitY + c.Y0;
-            expected.push_back({static_cast<std::int16_t>(RoundToInteger(x)),
-                                static_cast<std::int16_t>(RoundToInteger(y)), DotColour});
-            offset = static_cast<double>(static_cast<Extended>(offset) + 8);
-        }
-        const double left = static_cast<double>(static_cast<Extended>(offset) - length);
+        // Measured, directed and dotted here, one operation at a time.
+        PlainFrame plain;
+        double left = c.Offset;
+        PlainSegment(plain, 0, c.X0, c.Y0, c.X1, c.Y1, left);
+        const std::vector<Plot>& expected = plain.Plots;
         const std::string where = "segment (" + std::to_string(c.X0) + ", " + std::to_string(c.Y0) + ") to (" +
                                   std::to_string(c.X1) + ", " + std::to_string(c.Y1) + "), first offset " +
                                   std::to_string(c.Offset);
         EXPECT_EQ(dots, expected) << where << ": " << FirstDifference(dots, expected);
         EXPECT_EQ(Scene.DotOffset, left) << where << ": offset left for the next segment";
     }
-}
-
-Extended ExtendedAlong(double offset, double unit, double origin) {
-    return static_cast<Extended>(offset) * unit + origin;
-}
-
-/// The pixel the one-at-a-time extended arithmetic gives.
-DotPixel ExtendedDot(double offset, double unitX, double unitY, double x0, double y0) {
-    return {static_cast<std::int16_t>(RoundToInteger(ExtendedAlong(offset, unitX, x0))),
-            static_cast<std::int16_t>(RoundToInteger(ExtendedAlong(offset, unitY, y0)))};
-}
-
-TEST(DotPixelFromDoubles, DeclinesWhereTheDoubleSumRoundsOtherwise) {
-    // (1 + 2^-31)^2 = 1 + 2^-30 + 2^-62 keeps its last bit at the 64-bit significand but not in a
-    // double, so from -0.5 - 2^-30 the extended value is 0.5 + 2^-62 (pixel 1) and the double one
-    // the tie 0.5 (pixel 0); going the other way from 2.5 + 2^-30 they are 1.5 - 2^-62 (pixel 1) and
-    // 1.5 (pixel 2). Each case puts such a coordinate in one lane and a harmless one in the other.
-    const double u = 1.0 + 0x1p-31;
-    const double start = -0.5 - 0x1p-30;
-    struct Case {
-        double Offset, UnitX, UnitY, X0, Y0;
-    };
-    const Case cases[] = {
-        {u, u, 0.6, start, 10.0},
-        {u, 0.6, u, 10.0, start},
-        {u, -u, 0.0, -start, 3.0},
-        {u, 0.0, -u, 3.0, 2.5 + 0x1p-30},
-    };
-    for (const Case& c : cases) {
-        const DotPixel expected = ExtendedDot(c.Offset, c.UnitX, c.UnitY, c.X0, c.Y0);
-        // The double sums do round the other way here, so a lax check would hand back a wrong pixel.
-        const double doubleX = c.Offset * c.UnitX + c.X0;
-        const double doubleY = c.Offset * c.UnitY + c.Y0;
-        ASSERT_TRUE(std::llrint(doubleX) != expected.X || std::llrint(doubleY) != expected.Y);
-        ASSERT_TRUE(DoublesPlaceDots(c.X0, c.Y0, 2.0, c.UnitX, c.UnitY));
-        DotPixel pixel{-7, -7};
-        EXPECT_FALSE(DotPixelFromDoubles(c.Offset, c.UnitX, c.UnitY, c.X0, c.Y0, pixel))
-            << "unit (" << c.UnitX << ", " << c.UnitY << "), start (" << c.X0 << ", " << c.Y0 << "): gave (" << pixel.X
-            << ", " << pixel.Y << "), the extended pixel is (" << expected.X << ", " << expected.Y << ")";
-        EXPECT_EQ(pixel.X, -7);
-        EXPECT_EQ(pixel.Y, -7);
-    }
-}
-
-TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
-    // Random segments within the bounds, and dots built to land within a few ulps of a half, where
-    // the double and extended values part. The generator is spelled out so every machine draws the
-    // same cases.
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    const auto uniform = [&next](double low, double high) {
-        return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53);
-    };
-    long plain = 0, plainGiven = 0, aimedGiven = 0, aimedDeclined = 0;
-    for (int k = 0; k < 200000; ++k) {
-        const double angle = uniform(0.0, 6.283185307179586);
-        const double unitX = std::cos(angle), unitY = std::sin(angle);
-        const double scale = k % 3 == 0 ? 0x1p20 : (k % 3 == 1 ? 1024.0 : 8.0);
-        const double offset = uniform(0.0, scale * 0.999);
-        double x0 = uniform(-scale, scale), y0 = uniform(-scale, scale);
-        const bool aimed = k % 2 == 1;
-        if (aimed) {
-            // Aim the dot at a half, start = half - offset * unit, then nudge each coordinate by -8 to 8
-            // units of a power of two from 2^-20 down to 2^-44, on both sides of the check's margin.
-            const auto nudge = [&next] {
-                return std::ldexp(static_cast<double>(next() % 17) - 8.0, -20 - static_cast<int>(next() % 25));
-            };
-            x0 = std::nearbyint(offset * unitX + x0) + 0.5 - offset * unitX + nudge();
-            y0 = std::nearbyint(offset * unitY + y0) - 0.5 - offset * unitY + nudge();
-            if (std::fabs(x0) > 0x1p20 || std::fabs(y0) > 0x1p20) continue;
-        } else {
-            ++plain;
-        }
-        ASSERT_TRUE(DoublesPlaceDots(x0, y0, offset, unitX, unitY));
-        DotPixel pixel;
-        if (!DotPixelFromDoubles(offset, unitX, unitY, x0, y0, pixel)) {
-            if (aimed) ++aimedDeclined;
-            continue;
-        }
-        ++(aimed ? aimedGiven : plainGiven);
-        const DotPixel expected = ExtendedDot(offset, unitX, unitY, x0, y0);
-        ASSERT_TRUE(pixel.X == expected.X && pixel.Y == expected.Y)
-            << std::hexfloat << "offset " << offset << ", unit (" << unitX << ", " << unitY << "), start (" << x0
-            << ", " << y0 << "): gave (" << pixel.X << ", " << pixel.Y << "), expected (" << expected.X << ", "
-            << expected.Y << ")";
-    }
-    // The plain random dots are all but never near a half, so they are placed in double; of the aimed
-    // ones, some lie beyond the margin (placed, and checked above) and some within it (declined).
-    EXPECT_GT(plainGiven, plain * 999 / 1000);
-    EXPECT_GT(aimedGiven, 0);
-    EXPECT_GT(aimedDeclined, 0);
-}
-
-TEST(DoublesPlaceDots, OnlyWithinTheBoundsOfTheErrorArgument) {
-    const double bound = 0x1p20;
-    const double over = std::nextafter(bound, 2 * bound);
-    struct Case {
-        double X0, Y0, Length, UnitX, UnitY;
-        bool Placed;
-    };
-    const Case cases[] = {
-        {bound, -bound, bound, 1.0, -1.0, true},
-        {-over, 0.0, 1.0, 1.0, 0.0, false},
-        {0.0, over, 1.0, 0.0, 1.0, false},
-        {0.0, 0.0, over, 1.0, 0.0, false},
-        {0.0, 0.0, 1.0, 2.0, -2.0, true},
-        {0.0, 0.0, 1.0, -std::nextafter(2.0, 3.0), 0.0, false},
-        {0.0, 0.0, 1.0, 0.0, std::nextafter(2.0, 3.0), false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DoublesPlaceDots(c.X0, c.Y0, c.Length, c.UnitX, c.UnitY), c.Placed)
-            << "start (" << c.X0 << ", " << c.Y0 << "), length " << c.Length << ", unit (" << c.UnitX << ", " << c.UnitY
-            << ")";
-}
-
-/// A frame as a plain walk draws it: one path after the other, each segment measured and then dotted
-/// at once, every real at the 64-bit significand and stored as a double, every dot converted with
-/// llrintl. The table and the small lattice operations are the core's own; what is checked is the
-/// walk, the measuring, the dots and their order.
-struct PlainFrame {
-    std::vector<Plot> Plots;
-    std::vector<Segment> Segments;  // Image holds the table entry
-};
-
-void PlainSegment(PlainFrame& frame, int entry, double x0, double y0, double x1, double y1, double& offset) {
-    const Extended dx = static_cast<Extended>(x1) - x0, dy = static_cast<Extended>(y1) - y0;
-    const double d = static_cast<double>(Sqrt(dx * dx + dy * dy));
-    frame.Segments.push_back({x0, y0, x1, y1, entry});
-    if (d == 0.0) return;
-    const double q = static_cast<double>(Extended(1.0) / d);
-    const double ux = static_cast<double>(dx * q), uy = static_cast<double>(dy * q);
-    for (; offset < d; offset = static_cast<double>(static_cast<Extended>(offset) + 8))
-        frame.Plots.push_back({static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * ux + x0)),
-                               static_cast<std::int16_t>(RoundToInteger(static_cast<Extended>(offset) * uy + y0)),
-                               DotColour});
-    offset = static_cast<double>(static_cast<Extended>(offset) - d);
 }
 
 /// The frame of the table in Scene, drawn at `phase`.
@@ -633,7 +522,7 @@ PlainFrame PlainWalk(double phase) {
     for (int entry = 0; entry < Scene.ImageCount; ++entry) {
         const double x = ImageCoordinate(Scene.ImageI[entry], Scene.SourceX);
         const double y = ImageCoordinate(Scene.ImageJ[entry], Scene.SourceY);
-        double px = ToPixels(FoldToRoom(x), 799), py = ToPixels(FoldToRoom(y), 599);
+        double px = ToPixels(FoldToRoom(x), LastColumn), py = ToPixels(FoldToRoom(y), LastRow);
         double gx = FloorOf(x) + (lx > x ? 1.0 : 0.0), gy = FloorOf(y) + (ly > y ? 1.0 : 0.0);
         const double sx = SignOf(lx - x), sy = SignOf(ly - y);
         long long crossings = RoundToInteger(Abs(static_cast<Extended>(FloorOf(lx)) - FloorOf(x)) +
@@ -656,21 +545,21 @@ PlainFrame PlainWalk(double phase) {
             } else {
                 gy += sy;
             }
-            cx = ToPixels(FoldToRoom(cx), 799);
-            cy = ToPixels(FoldToRoom(cy), 599);
+            cx = ToPixels(FoldToRoom(cx), LastColumn);
+            cy = ToPixels(FoldToRoom(cy), LastRow);
             PlainSegment(frame, entry, px, py, cx, cy, offset);
             px = cx;
             py = cy;
         }
-        PlainSegment(frame, entry, px, py, ToPixels(lx, 799), ToPixels(ly, 599), offset);
+        PlainSegment(frame, entry, px, py, ToPixels(lx, LastColumn), ToPixels(ly, LastRow), offset);
     }
     return frame;
 }
 
 std::vector<Segment>* WalkedSegments = nullptr;
 
-void CollectWalkedSegment(double x0, double y0, double x1, double y1, double, void*) {
-    WalkedSegments->push_back({x0, y0, x1, y1, Scene.ImageIndex});
+void CollectWalkedSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double, void*) {
+    WalkedSegments->push_back({x0, y0, x1, y1, entry});
 }
 
 // Whole frames against the plain walk, PlotPixel call by PlotPixel call and segment by segment,
@@ -682,22 +571,24 @@ TEST(DrawReflectedPaths, EveryFrameIsThePlainWalkDotForDot) {
         int Sx, Sy, Lx, Ly;
     };
     std::vector<Placement> placements = {
-        {266, 200, 533, 399},      {799, 599, 0, 0}, {0, 0, 0, 599},           {799, 300, 799, 300},
-        {400, 300, 400, 300},      {1, 1, 798, 598}, {266, 200, 65535, 65535}, {65535, 0, 300, 300},
-        {40000, 65535, 65535, 12}, {0, 599, 799, 0},
+        {266, 200, 533, 399},      {LastColumn, LastRow, 0, 0},
+        {0, 0, 0, LastRow},        {LastColumn, 300, LastColumn, 300},
+        {400, 300, 400, 300},      {1, 1, 798, 598},
+        {266, 200, 65535, 65535},  {65535, 0, 300, 300},
+        {40000, 65535, 65535, 12}, {0, LastRow, LastColumn, 0},
     };
     std::mt19937 random(20261212);
-    std::uniform_int_distribution<int> column(0, 799), row(0, 599);
+    std::uniform_int_distribution<int> column(0, LastColumn), row(0, LastRow);
     for (int k = 0; k < 300; ++k) placements.push_back({column(random), row(random), column(random), row(random)});
 
     std::vector<Segment> walked;
     WalkedSegments = &walked;
     for (const Placement& c : placements) {
         FreshScene();
-        Scene.SourceX = c.Sx / 799.0;
-        Scene.SourceY = c.Sy / 599.0;
-        Scene.ListenerX = c.Lx / 799.0;
-        Scene.ListenerY = c.Ly / 599.0;
+        Scene.SourceX = c.Sx / PixelsPerRoomX;
+        Scene.SourceY = c.Sy / PixelsPerRoomY;
+        Scene.ListenerX = c.Lx / PixelsPerRoomX;
+        Scene.ListenerY = c.Ly / PixelsPerRoomY;
         RebuildImageTable();
         for (const double phase : {0.0, 0.8, 7.9999999999999991}) {
             Scene.Phase = phase;

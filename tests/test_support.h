@@ -1,11 +1,31 @@
-// Shared fixture pieces: a fresh scene and headless platform, and a recorder of PlotPixel calls.
+// Shared fixture pieces: a fresh scene and headless platform, a recorder of PlotPixel calls, the
+// surface's size in the forms tests use, and pictures compared with a message that says where.
 #pragma once
 
 #include "platform/headless/headless_control.h"
+#include "platform/platform.h"
 #include "scene/scene_state.h"
+#include "test_surface.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+/// "" when two pages hold the same pixels, else how many differ and the first of them.
+inline std::string PictureDifference(const std::uint32_t* actual, const std::uint32_t* expected) {
+    int differing = 0, first = -1;
+    for (int k = 0; k < SurfacePixels; ++k) {
+        if (actual[k] == expected[k]) continue;
+        if (differing++ == 0) first = k;
+    }
+    if (differing == 0) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "%d pixels differ, first (%d, %d) = 0x%06X, expected 0x%06X", differing,
+                  first % SurfaceWidth, first / SurfaceWidth, static_cast<unsigned>(actual[first]),
+                  static_cast<unsigned>(expected[first]));
+    return text;
+}
 
 struct Plot {
     std::int16_t X, Y;

@@ -4,7 +4,7 @@
 set -eu
 
 packages="g++ cmake make pkg-config git
-libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev
+libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev libsndfile1-dev
 googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev
@@ -39,7 +39,7 @@ fi
 # beside this machine's own (multiarch). Adding the architecture upgrades some native packages so that
 # both sides' versions match.
 cross="g++-aarch64-linux-gnu qemu-user-static"
-foreign="libsdl2-dev libpng-dev libgif-dev libcairo2-dev libgtest-dev libmpfr-dev"
+foreign="libsdl2-dev libpng-dev libgif-dev libcairo2-dev libsndfile1-dev libgtest-dev libmpfr-dev"
 missing=""
 for p in $cross; do
     installed "$p" || missing="$missing $p"

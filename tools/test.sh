@@ -84,8 +84,9 @@ ctest --preset tsan -j "$jobs"
 stage "fuzzers"
 if command -v clang++ >/dev/null 2>&1; then
     cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames varnotel_fuzz_extended
-    ctest --preset fuzz
+    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames varnotel_fuzz_render_script varnotel_fuzz_extended
+    # Side by side: each fuzzer keeps one core busy for its set time.
+    ctest --preset fuzz -j "$jobs"
 else
     echo "test.sh: clang++ not found, the fuzzers are not run" >&2
 fi

@@ -3,10 +3,10 @@
 
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
+#include "geometry/reflection_math.h"
+#include "platform/float_environment.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
-
-#include "geometry/reflection_math.h"
 
 #include <cstdio>
 
@@ -58,20 +58,43 @@ bool RunOneFrame() {
     return s.LastKey == ExitKey;
 }
 
-int RunFrameLoop() {
+bool OpenFrameLoop() {
     SceneState& s = Scene;
     s.DriverCode = DriverCodeValue;
     s.ModeCode = ModeCodeValue;
     OpenGraphicsWindow(s.DriverCode, s.ModeCode, WindowCaption);
-    // Without a window no key could ever arrive and nothing would end the loop.
     if (const char* reason = GraphicsWindowFailure()) {
         std::fprintf(stderr, "varnotel: cannot open the graphics window: %s\n", reason);
-        return 1;
+        return false;
     }
     s.ShownPage = 0;
     s.SourceX = 0.0;
     s.Phase = 0.0;
+    return true;
+}
+
+void CloseFrameLoop() { ShutGraphicsWindow(); }
+
+int RunFrameLoop() {
+    if (!OpenFrameLoop()) return 1;
     while (!RunOneFrame()) {}
-    ShutGraphicsWindow();
+    CloseFrameLoop();
     return 0;
+}
+
+void BeginRun() {
+    StartPlatform();
+    EstablishFloatingPointEnvironment();
+}
+
+void EndRun() {
+    MaskFloatingPointTraps();
+    StopPlatform();
+}
+
+int RunProgram() {
+    BeginRun();
+    const int code = RunFrameLoop();
+    EndRun();
+    return code;
 }

@@ -17,9 +17,18 @@ double FloorOf(double x) {
     return static_cast<double>(RoundToInteger(static_cast<Extended>(x) - 0.5));
 }
 
+/// Below this a double's last place is at most 1, so taking the period 2 from it is exact, room units.
+static constexpr double ExactPeriodStepLimit = 0x1p53;
+
 double AbsModulo(double b, double a) {
-    while (!(a > std::fabs(b)))
-        b = static_cast<double>(static_cast<Extended>(SignOf(b)) * (static_cast<Extended>(std::fabs(b)) - a));
+    while (!(a > std::fabs(b))) {
+        // With the period 2 and |b| under 2^53, |b| - 2 is exact and so is the sign's product: the
+        // extended step and its store give that same double, which a plain double step gives at once.
+        if (a == FoldPeriod && std::fabs(b) < ExactPeriodStepLimit)
+            b = SignOf(b) * (std::fabs(b) - a);
+        else
+            b = static_cast<double>(static_cast<Extended>(SignOf(b)) * (static_cast<Extended>(std::fabs(b)) - a));
+    }
     return std::fabs(b);
 }
 

@@ -118,7 +118,11 @@ SoftExtended RoundPack(bool negative, std::int32_t exponent, Wide m) {
 SoftExtended AddMagnitudes(Unpacked a, Unpacked b, bool subtract) {
     // One spare bit above the significand takes a carry; 63 below keep what rounding needs.
     const Wide ma = static_cast<Wide>(a.Significand) << 63;
-    const Wide mb = ShiftRightJam(static_cast<Wide>(b.Significand) << 63, a.Exponent - b.Exponent);
+    // Up to 63 places apart the smaller one is shifted into the 127 bits whole; further apart it is
+    // shifted out of them, and what falls off only counts as a 1 in the lowest bit.
+    const std::int32_t apart = a.Exponent - b.Exponent;
+    const Wide mb = apart <= 63 ? static_cast<Wide>(b.Significand) << (63 - apart)
+                                : ShiftRightJam(static_cast<Wide>(b.Significand) << 63, apart);
     const Wide m = subtract ? ma - mb : ma + mb;
     // Exact cancellation gives +0 when rounding to nearest.
     if (m == 0) return Zero(false);
@@ -164,25 +168,25 @@ std::uint64_t IntegerSqrt(Wide n) {
 
 void SetArithmeticTrapHandler(ArithmeticTrapHandler handler) { TrapHandler = handler; }
 
-SoftExtended::SoftExtended(double x) {
+SoftExtended SoftExtended::FromUnusualDouble(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const bool negative = (bits >> 63) != 0;
     const std::int32_t exponent = static_cast<std::int32_t>((bits >> DoubleFractionBits) & DoubleExponentAllOnes);
     const std::uint64_t fraction = bits & DoubleFractionMask;
     if (exponent == static_cast<std::int32_t>(DoubleExponentAllOnes)) {
-        *this = fraction == 0 ? Infinity(negative) : InvalidResult();
+        return fraction == 0 ? Infinity(negative) : InvalidResult();
     } else if (exponent == 0) {
         if (fraction == 0) {
-            *this = Zero(negative);
+            return Zero(negative);
         } else {
             // A double's denormal is a normal extended value.
             const int shift = std::countl_zero(fraction);
-            *this = Pack(negative, 1 - DoubleBias + ExponentBias - (shift - 11), fraction << shift);
+            return Pack(negative, 1 - DoubleBias + ExponentBias - (shift - 11), fraction << shift);
         }
     } else {
-        *this = Pack(negative, exponent - DoubleBias + ExponentBias,
-                     (fraction | (std::uint64_t{1} << DoubleFractionBits)) << 11);
+        return Pack(negative, exponent - DoubleBias + ExponentBias,
+                    (fraction | (std::uint64_t{1} << DoubleFractionBits)) << 11);
     }
 }
 
@@ -194,21 +198,21 @@ SoftExtended::SoftExtended(std::int64_t n) {
     *this = Pack(negative, ExponentBias + 63 - shift, magnitude << shift);
 }
 
-SoftExtended::operator double() const {
-    const bool negative = IsNegative(*this);
+double SoftExtended::UnusualToDouble(SoftExtended x) {
+    const bool negative = IsNegative(x);
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
     double result;
     std::uint64_t bits;
-    if (IsNaN(*this)) {
+    if (IsNaN(x)) {
         Trap(ArithmeticTrap::InvalidOperation);
         return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
     }
-    if (IsInfinity(*this)) {
+    if (IsInfinity(x)) {
         bits = sign | (DoubleExponentAllOnes << DoubleFractionBits);
-    } else if (IsZero(*this)) {
+    } else if (IsZero(x)) {
         bits = sign;
     } else {
-        const Unpacked u = Unpack(*this);
+        const Unpacked u = Unpack(x);
         const std::int32_t exponent = u.Exponent - ExponentBias;
         // Bits of the significand dropped: 11 for a normal double, more in a double's denormal range.
         constexpr std::int32_t NormalDrop = 63 - DoubleFractionBits;

@@ -3,6 +3,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 
 /// A real in the x87 extended format, bit for bit: SignExponent is the sign bit and the 15-bit biased
 /// exponent, Significand the 64-bit significand with its leading bit explicit (clear only for zero
@@ -20,14 +21,43 @@ struct SoftExtended {
 
     constexpr SoftExtended() = default;
     /// Exact, a double's denormals included.
-    explicit SoftExtended(double x);
+    explicit SoftExtended(double x) {
+        // A normal double here; zeros, denormals, infinities and NaNs out of line.
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const std::uint64_t field = (bits >> 52) & 0x7FF;
+        if (field - 1 < 0x7FE) {
+            Significand = (bits << 11) | (std::uint64_t{1} << 63);
+            SignExponent = static_cast<std::uint16_t>(((bits >> 48) & 0x8000) | (field + (16383 - 1023)));
+        } else {
+            *this = FromUnusualDouble(x);
+        }
+    }
     /// Exact.
     explicit SoftExtended(std::int64_t n);
     template <std::signed_integral T>
     explicit SoftExtended(T n) : SoftExtended(static_cast<std::int64_t>(n)) {}
     /// The one rounding an x87 store to a double makes: to 53 bits, or to fewer for a result in a
     /// double's denormal range, straight from the 64-bit value. Beyond DBL_MAX it overflows.
-    explicit operator double() const;
+    explicit operator double() const {
+        // A normal value whose double is normal, however it rounds, here; the rest out of line.
+        const std::uint32_t field = SignExponent & 0x7FFFu;
+        if (field - (16383 - 1022) < 2045 && (Significand >> 63) != 0) {
+            const std::uint64_t rest = Significand & 0x7FF;
+            std::uint64_t kept = Significand >> 11;
+            kept += (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ? 1 : 0;
+            // A carry out of the 53 bits moves into the exponent field by itself.
+            const std::uint64_t bits = (static_cast<std::uint64_t>(SignExponent & 0x8000u) << 48) +
+                                       (static_cast<std::uint64_t>(field - (16383 - 1023) - 1) << 52) + kept;
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+        return UnusualToDouble(*this);
+    }
+
+    static SoftExtended FromUnusualDouble(double x);
+    static double UnusualToDouble(SoftExtended x);
 
     /// The value with the given fields, which must be a canonical encoding.
     static constexpr SoftExtended FromBits(std::uint16_t signExponent, std::uint64_t significand) {

@@ -43,6 +43,10 @@ std::uint16_t QueryMouseButtons();
 
 /// True when the key queue holds at least one byte; never waits.
 bool KeyWaiting();
+/// Key bytes of a meaning of their own: Esc, and the code after the 0 of the pair that a request to
+/// close the window gives (its close box, or Alt+F4 with the same code).
+inline constexpr std::uint8_t EscKeyCode = 27;
+inline constexpr std::uint8_t CloseRequestCode = 107;
 /// Removes and returns the oldest key byte, waiting while the queue is empty; 0 with no window.
 std::uint8_t TakeKey();
 

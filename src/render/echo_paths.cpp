@@ -11,9 +11,8 @@
 
 namespace {
 
-void OnSegment(double x0, double y0, double x1, double y1, double length, void* context) {
-    // The walk draws the paths in table order, and ImageIndex is the entry being drawn.
-    static_cast<WalkRecorder*>(context)->Drawing.push_back({Scene.ImageIndex, x0, y0, x1, y1, length});
+void OnSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double length, void* context) {
+    static_cast<WalkRecorder*>(context)->Drawing.push_back({entry, x0, y0, x1, y1, length});
 }
 
 }  // namespace

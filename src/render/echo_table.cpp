@@ -1,6 +1,8 @@
 // The table of ranked paths as text for reading and as CSV for a spreadsheet.
 #include "render/echo_table.h"
 
+#include "render/echo_sound.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,18 +21,8 @@ std::string Exact(double value) {
     return problem == std::errc{} ? std::string(text, end) : std::string("nan");
 }
 
-std::string Pair(const PixelSpot& spot) {
-    return "(" + TableNumber(spot.X, PixelDecimals) + ", " + TableNumber(spot.Y, PixelDecimals) + ")";
-}
-
-std::size_t MostReflections(const EchoScene& echoes) {
-    std::size_t most = 0;
-    for (const EchoPath& path : echoes.Paths) most = std::max(most, path.Reflections().size());
-    return most;
-}
-
-}  // namespace
-
+/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
+/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
 std::string TableNumber(double value, int decimals) {
     char text[64];
     if (value != 0.0 && std::isfinite(value)) {
@@ -46,7 +38,23 @@ std::string TableNumber(double value, int decimals) {
     return text;
 }
 
-std::string EchoTableText(const EchoScene& echoes) {
+std::string Pair(const PixelSpot& spot) {
+    return "(" + TableNumber(spot.X, PixelDecimals) + ", " + TableNumber(spot.Y, PixelDecimals) + ")";
+}
+
+double DelayMs(const EchoPath& path, double roomWidthMetres) {
+    return ArrivalDelaySeconds(path.Length, roomWidthMetres) * 1000.0;
+}
+
+std::size_t MostReflections(const EchoScene& echoes) {
+    std::size_t most = 0;
+    for (const EchoPath& path : echoes.Paths) most = std::max(most, path.Reflections().size());
+    return most;
+}
+
+}  // namespace
+
+std::string EchoTableText(const EchoScene& echoes, double roomWidthMetres) {
     const std::vector<std::string> header{"rank",
                                           "i",
                                           "j",
@@ -57,6 +65,7 @@ std::string EchoTableText(const EchoScene& echoes) {
                                           "length px",
                                           "travel frames",
                                           "arrives in frame",
+                                          "delay ms",
                                           "reflection points (x, y) px, from the source"};
     std::vector<std::vector<std::string>> rows{header};
     for (const EchoPath& path : echoes.Paths) {
@@ -65,7 +74,8 @@ std::string EchoTableText(const EchoScene& echoes) {
         rows.push_back({Whole(path.Rank), Whole(path.I), Whole(path.J), Whole(path.Order), Whole(path.Weight),
                         TableNumber(path.ImageX, RoomUnitDecimals), TableNumber(path.ImageY, RoomUnitDecimals),
                         TableNumber(path.Length, PixelDecimals), TableNumber(path.TravelFrames, PixelDecimals),
-                        Whole(path.ArrivalFrame), reflections.empty() ? "-" : reflections});
+                        Whole(path.ArrivalFrame), TableNumber(DelayMs(path, roomWidthMetres), DelayDecimals),
+                        reflections.empty() ? "-" : reflections});
     }
     std::vector<std::size_t> widths(header.size(), 0);
     for (const auto& row : rows)
@@ -82,9 +92,10 @@ std::string EchoTableText(const EchoScene& echoes) {
     return text;
 }
 
-std::string EchoTableCsv(const EchoScene& echoes) {
+std::string EchoTableCsv(const EchoScene& echoes, double roomWidthMetres) {
     const std::size_t most = MostReflections(echoes);
-    std::string text = "rank,i,j,order,weight,image_x,image_y,length_px,travel_frames,arrival_frame,reflections";
+    std::string text =
+        "rank,i,j,order,weight,image_x,image_y,length_px,travel_frames,arrival_frame,delay_ms,reflections";
     for (std::size_t k = 1; k <= most; ++k)
         text += ",reflection_" + std::to_string(k) + "_x,reflection_" + std::to_string(k) + "_y";
     text += '\n';
@@ -93,7 +104,7 @@ std::string EchoTableCsv(const EchoScene& echoes) {
         text += Whole(path.Rank) + ',' + Whole(path.I) + ',' + Whole(path.J) + ',' + Whole(path.Order) + ',' +
                 Whole(path.Weight) + ',' + Exact(path.ImageX) + ',' + Exact(path.ImageY) + ',' + Exact(path.Length) +
                 ',' + Exact(path.TravelFrames) + ',' + Whole(path.ArrivalFrame) + ',' +
-                Whole(static_cast<std::int64_t>(reflections.size()));
+                Exact(DelayMs(path, roomWidthMetres)) + ',' + Whole(static_cast<std::int64_t>(reflections.size()));
         for (std::size_t k = 0; k < most; ++k)
             text += k < reflections.size() ? ',' + Exact(reflections[k].X) + ',' + Exact(reflections[k].Y)
                                            : std::string(",,");

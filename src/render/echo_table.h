@@ -11,13 +11,14 @@ inline constexpr int PixelDecimals = 4;
 /// Significant digits every non-zero real of the text table keeps at least.
 inline constexpr int TableSignificantDigits = 6;
 
-/// A real in fixed notation with at least `decimals` decimals and TableSignificantDigits significant
-/// digits; past ten decimals (a value below about 1e-5) in exponent notation instead.
-std::string TableNumber(double value, int decimals);
+/// Decimals that the delays in milliseconds keep at least in the text table: a microsecond, a
+/// twentieth of a sample at 48 kHz.
+inline constexpr int DelayDecimals = 3;
 
 /// A header line and one line per path, columns aligned, reflection points last as "(x, y)" pairs.
-std::string EchoTableText(const EchoScene& echoes);
+/// The delays are those of a room `roomWidthMetres` wide.
+std::string EchoTableText(const EchoScene& echoes, double roomWidthMetres);
 /// A header row and one row per path; every real as the shortest text that reads back to the same
 /// double. The reflection points take two columns each, as many as the longest path needs; shorter
 /// paths leave the rest empty.
-std::string EchoTableCsv(const EchoScene& echoes);
+std::string EchoTableCsv(const EchoScene& echoes, double roomWidthMetres);

@@ -19,7 +19,8 @@ constexpr double RoomPixelsY = SurfaceHeight - 1;
 constexpr double CellWidth = RoomPixelsX * LatticeScale;
 constexpr double CellHeight = RoomPixelsY * LatticeScale;
 constexpr int LatticeCells = 2 * LatticeReach + 1;
-constexpr int MaxOrder = 3;
+/// The largest reflection order |i| + |j| of an image.
+constexpr int MaxOrder = ImageRange;
 
 constexpr std::uint32_t Background = 0x101217;
 constexpr std::uint32_t RealRoomFill = 0x1E2430;
@@ -121,8 +122,11 @@ std::string Fixed(double value, int decimals) {
 }
 
 void DrawLattice(Context cr, const EchoScene& echoes) {
-    Text(cr, "The unfolded plane: the room (bright) and its mirrored copies, cells i, j from \u22123 to 3",
-         {LatticeLeft, 50.0}, TitleSize, TextColour);
+    char title[128];
+    std::snprintf(title, sizeof title,
+                  "The unfolded plane: the room (bright) and its mirrored copies, cells i, j from \u2212%d to %d",
+                  LatticeReach, LatticeReach);
+    Text(cr, title, {LatticeLeft, 50.0}, TitleSize, TextColour);
     Text(cr, "Each image of the source sends a straight line to the listener.", {LatticeLeft, 76.0}, TextSize,
          LabelColour);
 
@@ -218,8 +222,8 @@ void DrawRoom(Context cr, const EchoScene& echoes) {
 }
 
 void DrawLegend(Context cr, const EchoScene& echoes) {
-    const char* orders[] = {"0   direct sound, the source itself", "1   one wall: 4 images", "2   two walls: 8 images",
-                            "3   three walls: 12 images"};
+    const char* orders[MaxOrder + 1] = {"0   direct sound, the source itself", "1   one wall: 4 images",
+                                        "2   two walls: 8 images", "3   three walls: 12 images"};
     double y = LegendTop;
     Text(cr, "Colour: reflection order |i| + |j|", {LegendLeft, y}, TextSize, TextColour);
     for (int order = 0; order <= MaxOrder; ++order) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/echo_paths.h"
+#include "scene/scene_state.h"
 
 #include <cstdint>
 #include <string>
@@ -11,8 +12,8 @@
 inline constexpr int LatticePictureWidth = 1600;
 inline constexpr int LatticePictureHeight = 900;
 
-/// Lattice cells drawn on each side of the room: cells -3 to 3 along each axis.
-inline constexpr int LatticeReach = 3;
+/// Lattice cells drawn on each side of the room: as far as the images lie, -3 to 3 along each axis.
+inline constexpr int LatticeReach = ImageRange;
 /// Picture pixels per pixel of the program's 800 x 600 picture, in the unfolded plane: a cell is
 /// the room at this scale, so that lines keep the slopes they have in the program's picture.
 inline constexpr double LatticeScale = 0.165;
@@ -25,7 +26,7 @@ inline constexpr double RoomLeft = 1030.0;
 inline constexpr double RoomTop = 120.0;
 
 /// Colour of the marker, line and route of each reflection order 0 to 3, 0xRRGGBB.
-inline constexpr std::uint32_t OrderColours[] = {0xF0E442, 0xE69F00, 0x56B4E9, 0xCC79A7};
+inline constexpr std::uint32_t OrderColours[ImageRange + 1] = {0xF0E442, 0xE69F00, 0x56B4E9, 0xCC79A7};
 /// Radius of an image's marker, picture pixels: wide enough that the pixel holding its centre is
 /// wholly covered and so has exactly the order's colour.
 inline constexpr double ImageMarkerRadius = 6.0;

@@ -1,7 +1,10 @@
 // The command line of varnotel-render: what to run and what to write.
 #include "render/render_options.h"
 
+#include "render/echo_sound.h"
 #include "render/render_text.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -14,16 +17,25 @@ struct PathOption {
     std::string_view Name;
     std::optional<std::string> RenderOptions::*Field;
 };
+struct RealOption {
+    std::string_view Name;
+    std::optional<double> RenderOptions::*Field;
+    std::string_view Meaning;  ///< what the number is, for the error line
+    double High;               ///< largest value accepted; every value must be above 0
+};
 struct PointOption {
     std::string_view Name;
     std::optional<PixelPoint> RenderOptions::*Field;
 };
 
 constexpr FlagOption FlagOptions[] = {{"--dots", &RenderOptions::Dots}, {"--table", &RenderOptions::Table}};
-constexpr PathOption PathOptions[] = {{"--script", &RenderOptions::ScriptPath},
-                                      {"--png", &RenderOptions::PngPath},
-                                      {"--gif", &RenderOptions::GifPath},
-                                      {"--lattice", &RenderOptions::LatticePath}};
+constexpr PathOption PathOptions[] = {
+    {"--script", &RenderOptions::ScriptPath},   {"--png", &RenderOptions::PngPath},
+    {"--gif", &RenderOptions::GifPath},         {"--lattice", &RenderOptions::LatticePath},
+    {"--impulse", &RenderOptions::ImpulsePath}, {"--wav", &RenderOptions::WavPath}};
+constexpr RealOption RealOptions[] = {
+    {"--room-width", &RenderOptions::RoomWidth, "the room's width in metres", MaxRoomWidthMetres},
+    {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", 1.0}};
 constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source}, {"--listener", &RenderOptions::Listener}};
 constexpr std::string_view FramesOption = "--frames";
 constexpr std::string_view FormatOption = "--format";
@@ -68,6 +80,18 @@ std::string ParsePoint(std::string_view option, std::string_view text, std::opti
     return "";
 }
 
+std::string ParseRealOption(const RealOption& real, std::string_view text, std::optional<double>& value) {
+    double parsed = 0.0;
+    // Written so that NaN, which fails every comparison, fails it too.
+    if (ParseReal(text, parsed) != NumberParse::Ok || !(parsed > 0.0 && parsed <= real.High)) {
+        char high[32];
+        std::snprintf(high, sizeof high, "%g", real.High);
+        return Expects(real.Name, std::string(real.Meaning) + ", a number above 0 and at most " + high, text);
+    }
+    value = parsed;
+    return "";
+}
+
 std::string Twice(std::string_view option) { return std::string(option) + " given twice"; }
 
 // Parses the option at args[k] (and its value, moving k past it); returns "" or the error line.
@@ -82,6 +106,7 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
     bool takesValue = option == FramesOption || option == FormatOption;
     for (const PathOption& path : PathOptions) takesValue = takesValue || option == path.Name;
     for (const PointOption& point : PointOptions) takesValue = takesValue || option == point.Name;
+    for (const RealOption& real : RealOptions) takesValue = takesValue || option == real.Name;
     if (!takesValue) {
         if (option.starts_with("-")) return "unknown option " + Quoted(option) + "; " + RenderUsage;
         return "unexpected argument " + Quoted(option) + "; " + RenderUsage;
@@ -108,6 +133,11 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
         if (options.*point.Field) return Twice(option);
         return ParsePoint(option, value, options.*point.Field);
     }
+    for (const RealOption& real : RealOptions) {
+        if (option != real.Name) continue;
+        if (options.*real.Field) return Twice(option);
+        return ParseRealOption(real, value, options.*real.Field);
+    }
     return "";
 }
 
@@ -119,10 +149,17 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
         std::string error = ParseOne(args, k, options, seenFrames);
         if (!error.empty()) return error;
     }
-    if (!options.PngPath && !options.GifPath && !options.Dots && !options.Table && !options.LatticePath)
-        return std::string("nothing to write: give --png FILE, --gif FILE, --dots, --table or --lattice FILE; ") +
+    const bool sound = options.ImpulsePath || options.WavPath;
+    if (!options.PngPath && !options.GifPath && !options.Dots && !options.Table && !options.LatticePath && !sound)
+        return std::string(
+                   "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, "
+                   "--impulse FILE or --wav FILE; ") +
                RenderUsage;
     if (options.Format && !options.Table) return "--format chooses the form of --table, which is not given";
+    if (options.Reflection && !sound)
+        return "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given";
+    if (options.RoomWidth && !sound && !options.Table)
+        return "--room-width sets the delays of --table, --impulse and --wav, and none of them is given";
     // Both would go to standard output, where no reader could tell where one ends.
     if (options.Table && options.Dots) return "--table and --dots both write to standard output: give one of them";
     return "";

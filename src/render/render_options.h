@@ -32,12 +32,17 @@ struct RenderOptions {
     std::optional<std::string> LatticePath;
     std::optional<PixelPoint> Source;    ///< a left-button event before frame 1
     std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2
+    std::optional<std::string> ImpulsePath;
+    std::optional<std::string> WavPath;
+    std::optional<double> RoomWidth;   ///< metres from wall to wall; the default when not given
+    std::optional<double> Reflection;  ///< share of the sound pressure a wall sends back; the default when not given
 };
 
 /// One line naming every option, for error messages.
 inline constexpr const char* RenderUsage =
     "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--dots] "
-    "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y]";
+    "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y] "
+    "[--impulse FILE] [--wav FILE] [--room-width METRES] [--reflection R]";
 
 /// Fills `options` from the arguments that follow the program name. Returns "" on success, or one
 /// line saying what is wrong (without the program name).

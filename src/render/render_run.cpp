@@ -2,13 +2,14 @@
 #include "render/render_run.h"
 
 #include "render/echo_paths.h"
+#include "render/echo_sound.h"
 #include "render/echo_table.h"
 #include "render/image_encoding.h"
 #include "render/lattice_picture.h"
 #include "render/output_file.h"
+#include "render/sound_encoding.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
@@ -45,13 +46,20 @@ void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     }
 }
 
+// The samples at the file's peak level as 16-bit PCM WAV, written whole or not at all.
+std::string WriteSoundFile(const std::string& path, const std::vector<double>& samples) {
+    std::vector<std::uint8_t> wav;
+    std::string error = EncodeWavPcm16(NormalisedPcm16(samples), SoundSampleRateHz, wav);
+    return error.empty() ? WriteWholeFile(path, wav) : error;
+}
+
 int Fail(std::FILE* errors, int code, const std::string& message) {
     std::fprintf(errors, "%s: %s\n", ProgramName, message.c_str());
     return code;
 }
 
-}  // namespace
-
+/// The script's events followed by those of --source and --listener: for one frame the command line
+/// comes last, so it wins over the script.
 std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::vector<ScriptEvent>& script) {
     std::vector<ScriptEvent> events = script;
     if (options.Source) events.push_back({1, false, options.Source->X, options.Source->Y, SourceButton, 0});
@@ -59,6 +67,7 @@ std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::ve
     return events;
 }
 
+/// The lit (not black) pixels of a page as "x y" lines, rows top to bottom, left to right in a row.
 std::string DotsText(const std::uint32_t* page, int width, int height) {
     std::string text;
     for (int y = 0; y < height; ++y)
@@ -69,84 +78,105 @@ std::string DotsText(const std::uint32_t* page, int width, int height) {
     return text;
 }
 
-int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
-    std::vector<ScriptEvent> script;
+/// What a run reads before its frames and keeps for its outputs. Not moved once the frames run: the
+/// frame hook holds its address.
+struct RunState {
+    std::vector<ScriptEvent> Script;
+    Capture Frames;
+    GifAnimation Gif;
+    PendingFile GifFile;
+    WalkRecorder Walk;
+};
+
+/// Fails the run with `code`, leaving no GIF behind.
+int Abandon(RunState& run, std::FILE* errors, const std::string& message, int code = ExitCannotWrite) {
+    GifAbandon(run.Gif);
+    PendingAbandon(run.GifFile);
+    return Fail(errors, code, message);
+}
+
+/// Whether the run writes the impulse response or the clap heard in the room.
+bool SoundAsked(const RenderOptions& options) { return options.ImpulsePath || options.WavPath; }
+
+/// Reads the script, checks that the pictures can be written and begins the GIF, before any frame
+/// runs. Returns ExitSuccess or the exit code of the failure, after its one line on `errors`.
+int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* errors) {
     if (options.ScriptPath) {
-        std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, script);
+        std::string error = ReadScriptFile(*options.ScriptPath, options.Frames, run.Script);
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
-    for (const std::optional<std::string>& path : {options.PngPath, options.LatticePath}) {
+    for (const std::optional<std::string>& path :
+         {options.PngPath, options.LatticePath, options.ImpulsePath, options.WavPath}) {
         if (!path) continue;
         std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
-
-    Capture capture;
-    capture.KeepLast = options.PngPath || options.Dots;
-    if (capture.KeepLast) capture.Last.assign(PagePixels, BackgroundColour);
-    GifAnimation gif;
-    PendingFile gifFile;
-    // Every way out from here on goes through `fail`, which leaves no GIF behind.
-    auto fail = [&](const std::string& message) {
-        GifAbandon(gif);
-        PendingAbandon(gifFile);
-        return Fail(errors, ExitCannotWrite, message);
-    };
+    run.Frames.KeepLast = options.PngPath || options.Dots;
+    if (run.Frames.KeepLast) run.Frames.Last.assign(PagePixels, BackgroundColour);
+    if (options.Table || options.LatticePath || SoundAsked(options)) run.Frames.Walk = &run.Walk;
     if (options.GifPath) {
-        std::string error = PendingOpen(gifFile, *options.GifPath);
-        if (!error.empty()) return fail(error);
+        std::string error = PendingOpen(run.GifFile, *options.GifPath);
+        if (!error.empty()) return Abandon(run, errors, error);
         const std::uint32_t palette[] = {BackgroundColour, DotColour};
-        error = GifBegin(gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
-        if (!error.empty()) return fail(error);
-        PendingWrite(gifFile, gif.Bytes);
-        gif.Bytes.clear();
-        capture.Gif = &gif;
-        capture.GifFile = &gifFile;
+        error = GifBegin(run.Gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
+        if (!error.empty()) return Abandon(run, errors, error);
+        PendingWrite(run.GifFile, run.Gif.Bytes);
+        run.Gif.Bytes.clear();
+        run.Frames.Gif = &run.Gif;
+        run.Frames.GifFile = &run.GifFile;
     }
+    return ExitSuccess;
+}
 
+/// Runs the frame loop over the headless backend fed by the script and the command line, capturing
+/// what the outputs need. Returns the loop's exit code.
+int RunFrames(const RenderOptions& options, RunState& run) {
     HeadlessReset();
-    for (const ScriptEvent& event : InputEvents(options, script)) {
-        if (event.IsKey)
-            HeadlessScheduleKey(event.Frame, event.Key);
-        else
-            HeadlessScheduleMouse(event.Frame, event.X, event.Y, event.Buttons);
-    }
+    for (const ScriptEvent& event : InputEvents(options, run.Script)) HeadlessSchedule(event);
     HeadlessEndAfterFrame(options.Frames);
-    HeadlessSetFrameHook(&OnFrame, &capture);
-    WalkRecorder walk;
-    if (options.Table || options.LatticePath) {
-        capture.Walk = &walk;
-        RecordWalk(&walk);
-    }
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
-    int loopCode = RunFrameLoop();
-    StopPlatform();
+    HeadlessSetFrameHook(&OnFrame, &run.Frames);
+    if (run.Frames.Walk != nullptr) RecordWalk(run.Frames.Walk);
+    // What follows the run is library code (zlib, libpng, Cairo), which expects the usual masked
+    // exceptions: the run masks them again at its end.
+    const int code = RunProgram();
     HeadlessSetFrameHook(nullptr, nullptr);
     RecordWalk(nullptr);
-    // What follows is library code (zlib, libpng, Cairo), which expects the usual masked exceptions.
-    MaskFloatingPointTraps();
-    if (loopCode != 0) return fail("the frame loop could not run");
-    // The table and the lattice describe the last frame: its positions, its ranking and its walk.
+    return code;
+}
+
+/// Writes the pictures, the sounds, the table and the dots that were asked for, of the last frame.
+/// Returns ExitSuccess or the exit code of the failure, after its one line on `errors`.
+int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, std::FILE* errors) {
+    const bool sound = SoundAsked(options);
+    // The table, the lattice and the sounds describe the last frame: its positions, its ranking and its walk.
     EchoScene echoes;
-    if (options.Table || options.LatticePath) {
-        std::string error = DescribeEchoes(walk.Complete, capture.LastFrame, echoes);
-        if (!error.empty()) return fail(error);
+    if (options.Table || options.LatticePath || sound) {
+        std::string error = DescribeEchoes(run.Walk.Complete, run.Frames.LastFrame, echoes);
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
+    const RoomSound room{options.RoomWidth.value_or(DefaultRoomWidthMetres),
+                         options.Reflection.value_or(DefaultReflection)};
+    // Worked out before any file is written, so that echoes too late for a sound file are refused
+    // with nothing left behind.
+    std::vector<double> response;
+    if (sound) {
+        std::string error = ImpulseResponse(EchoArrivals(echoes, room), response);
+        if (!error.empty()) return Abandon(run, errors, error, ExitBadInput);
     }
 
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
-        std::string error = EncodePng(capture.Last.data(), SurfaceWidth, SurfaceHeight, png);
+        std::string error = EncodePng(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.GifPath) {
-        std::string error = capture.GifError;
-        if (error.empty()) error = GifEnd(gif);
-        if (!error.empty()) return fail(error);
-        PendingWrite(gifFile, gif.Bytes);
-        error = PendingCommit(gifFile);
-        if (!error.empty()) return fail(error);
+        std::string error = run.Frames.GifError;
+        if (error.empty()) error = GifEnd(run.Gif);
+        if (!error.empty()) return Abandon(run, errors, error);
+        PendingWrite(run.GifFile, run.Gif.Bytes);
+        error = PendingCommit(run.GifFile);
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.LatticePath) {
         std::vector<std::uint32_t> pixels;
@@ -154,21 +184,39 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
         std::string error = DrawLatticePicture(echoes, pixels);
         if (error.empty()) error = EncodePng(pixels.data(), LatticePictureWidth, LatticePictureHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.LatticePath, png);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
+    if (options.ImpulsePath) {
+        std::string error = WriteSoundFile(*options.ImpulsePath, response);
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
+    if (options.WavPath) {
+        std::string error = WriteSoundFile(*options.WavPath, Convolve(SynthesisedClap(), response));
+        if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.Table) {
-        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes) : EchoTableText(echoes);
+        std::string text = options.Format == TableFormat::Csv ? EchoTableCsv(echoes, room.WidthMetres)
+                                                              : EchoTableText(echoes, room.WidthMetres);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite,
                         std::string("cannot write the table to standard output: ") + std::strerror(errno));
     }
     if (options.Dots) {
-        std::string text = DotsText(capture.Last.data(), SurfaceWidth, SurfaceHeight);
+        std::string text = DotsText(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight);
         std::fwrite(text.data(), 1, text.size(), out);
         if (std::fflush(out) != 0 || std::ferror(out))
             return Fail(errors, ExitCannotWrite,
                         std::string("cannot write the dots to standard output: ") + std::strerror(errno));
     }
     return ExitSuccess;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
+    RunState run;
+    if (const int code = PrepareOutputs(options, run, errors); code != ExitSuccess) return code;
+    if (RunFrames(options, run) != 0) return Abandon(run, errors, "the frame loop could not run");
+    return WriteOutputs(options, run, out, errors);
 }

@@ -17,13 +17,6 @@ inline constexpr int ExitBadInput = 2;
 /// second, slow enough to follow one dot round a corner.
 inline constexpr int GifFrameDelayCs = 3;
 
-/// The script's events followed by those of --source and --listener: for one frame the command line
-/// comes last, so it wins over the script.
-std::vector<ScriptEvent> InputEvents(const RenderOptions& options, const std::vector<ScriptEvent>& script);
-
-/// The lit (not black) pixels of a page as "x y" lines, rows top to bottom, left to right in a row.
-std::string DotsText(const std::uint32_t* page, int width, int height);
-
 /// Runs the whole tool for parsed options: reads the script, runs the frames, writes what was asked.
 /// Returns the exit code; on failure `errors` gets one line, and no output file is left half-written.
 int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors);

@@ -44,36 +44,8 @@ std::string Field(const std::vector<std::string_view>& tokens, std::size_t k, st
            std::to_string(high) + ", " + Found(tokens, k);
 }
 
-void EndLine(ScriptParser& parser) {
-    std::string_view line = parser.Pending;
-    if (line.ends_with('\r')) line.remove_suffix(1);  // a file written on Windows
-    std::string error;
-    if (parser.Overlong || line.size() > MaxScriptLineLength) {
-        error = "longer than " + std::to_string(MaxScriptLineLength) + " characters";
-    } else {
-        error = ParseScriptLine(line, parser.LastFrame, parser.Events);
-        if (error.empty() && parser.Events.size() > MaxScriptEvents)
-            error = "more than " + std::to_string(MaxScriptEvents) + " events";
-    }
-    if (!error.empty()) parser.Error = "line " + std::to_string(parser.LineNumber) + ": " + error;
-    ++parser.LineNumber;
-    parser.Pending.clear();
-    parser.Overlong = false;
-}
-
-// Adds bytes to the current line; past the limit (and room for a '\r') only the fact is kept.
-void Extend(ScriptParser& parser, std::string_view bytes) {
-    if (parser.Overlong) return;
-    if (parser.Pending.size() + bytes.size() > MaxScriptLineLength + 1) {
-        parser.Overlong = true;
-        parser.Pending.clear();
-        return;
-    }
-    parser.Pending.append(bytes);
-}
-
-}  // namespace
-
+/// Parses one line, end of line removed: appends its event, or nothing for a blank or comment line.
+/// Returns "" or what is wrong, without the line number.
 std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::vector<ScriptEvent>& events) {
     std::vector<std::string_view> tokens = Tokens(line);
     if (tokens.empty()) return "";
@@ -112,6 +84,36 @@ std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::
     events.push_back(event);
     return "";
 }
+
+void EndLine(ScriptParser& parser) {
+    std::string_view line = parser.Pending;
+    if (line.ends_with('\r')) line.remove_suffix(1);  // a file written on Windows
+    std::string error;
+    if (parser.Overlong || line.size() > MaxScriptLineLength) {
+        error = "longer than " + std::to_string(MaxScriptLineLength) + " characters";
+    } else {
+        error = ParseScriptLine(line, parser.LastFrame, parser.Events);
+        if (error.empty() && parser.Events.size() > MaxScriptEvents)
+            error = "more than " + std::to_string(MaxScriptEvents) + " events";
+    }
+    if (!error.empty()) parser.Error = "line " + std::to_string(parser.LineNumber) + ": " + error;
+    ++parser.LineNumber;
+    parser.Pending.clear();
+    parser.Overlong = false;
+}
+
+// Adds bytes to the current line; past the limit (and room for a '\r') only the fact is kept.
+void Extend(ScriptParser& parser, std::string_view bytes) {
+    if (parser.Overlong) return;
+    if (parser.Pending.size() + bytes.size() > MaxScriptLineLength + 1) {
+        parser.Overlong = true;
+        parser.Pending.clear();
+        return;
+    }
+    parser.Pending.append(bytes);
+}
+
+}  // namespace
 
 void ScriptFeed(ScriptParser& parser, std::string_view bytes) {
     while (parser.Error.empty() && !bytes.empty()) {

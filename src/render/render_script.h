@@ -1,6 +1,8 @@
 // Scripts of mouse events and keys by frame: "F mouse X Y B" and "F key K", one a line.
 #pragma once
 
+#include "platform/headless/headless_control.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,14 +13,6 @@ inline constexpr std::size_t MaxScriptLineLength = 4096;
 /// Most events one script may hold: bounds the memory a huge generated file can take.
 inline constexpr std::size_t MaxScriptEvents = 1000000;
 
-struct ScriptEvent {
-    std::int64_t Frame;  ///< the event reaches the platform before this frame samples the mouse
-    bool IsKey;
-    std::uint16_t X, Y, Buttons;  ///< mouse events only
-    std::uint8_t Key;             ///< key events only
-    bool operator==(const ScriptEvent&) const = default;
-};
-
 /// A script read piece by piece, so that a file of any size is read in constant memory per line.
 struct ScriptParser {
     std::int64_t LastFrame = 0;  ///< frames run; an event for a later frame is refused
@@ -28,10 +22,6 @@ struct ScriptParser {
     std::string Pending;  ///< start of the current line
     bool Overlong = false;
 };
-
-/// Parses one line, end of line removed: appends its event, or nothing for a blank or comment line.
-/// Returns "" or what is wrong, without the line number.
-std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::vector<ScriptEvent>& events);
 
 /// Feeds the next bytes of the script; does nothing once an error is set.
 void ScriptFeed(ScriptParser& parser, std::string_view bytes);

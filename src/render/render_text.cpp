@@ -17,6 +17,15 @@ NumberParse ParseWholeNumber(std::string_view text, std::uint64_t low, std::uint
     return NumberParse::Ok;
 }
 
+NumberParse ParseReal(std::string_view text, double& value) {
+    double parsed = 0.0;
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (problem == std::errc::result_out_of_range) return NumberParse::OutOfRange;
+    if (text.empty() || problem != std::errc{} || end != text.data() + text.size()) return NumberParse::NotANumber;
+    value = parsed;
+    return NumberParse::Ok;
+}
+
 std::string Quoted(std::string_view text, std::size_t limit) {
     std::string quoted = "\"";
     for (std::size_t k = 0; k < text.size() && k < limit; ++k) {

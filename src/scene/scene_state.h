@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry/extended_arithmetic.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 
@@ -42,7 +43,7 @@ inline constexpr const char* WindowCaption = "VARNOTEL";
 /// Pause at the end of every frame, milliseconds.
 inline constexpr std::uint16_t FrameDelay = 4;
 /// The key that ends the program: Esc.
-inline constexpr std::uint8_t ExitKey = 27;
+inline constexpr std::uint8_t ExitKey = EscKeyCode;
 /// Button code that moves the source (left button alone); any code from ListenerButtons up moves the listener.
 inline constexpr std::int32_t SourceButton = 1;
 inline constexpr std::int32_t ListenerButtons = 2;

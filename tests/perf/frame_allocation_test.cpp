@@ -116,12 +116,12 @@ int RunWatched() {
 /// surface, keys one at a time, key pairs and a burst that overflows the queue.
 void ScheduleBusyInput() {
     for (std::int64_t frame = 2; frame < FramesRun; frame += 97) {
-        const auto x = static_cast<std::uint16_t>(frame * 7 % 800);
-        const auto y = static_cast<std::uint16_t>(frame * 13 % 600);
+        const auto x = static_cast<std::uint16_t>(frame * 7 % SurfaceWidth);
+        const auto y = static_cast<std::uint16_t>(frame * 13 % SurfaceHeight);
         const auto buttons = static_cast<std::uint16_t>(frame / 97 % 6);  // 0 none, 1 left, 2..5 listener codes
         HeadlessScheduleMouse(frame, x, y, buttons);
     }
-    HeadlessScheduleMouse(3000, 799, 599, SourceButton);
+    HeadlessScheduleMouse(3000, LastColumn, LastRow, SourceButton);
     HeadlessScheduleMouse(3001, 0, 0, ListenerButtons);
     HeadlessScheduleMouse(4000, 1500, 900, ListenerButtons);  // a listener off the surface
     HeadlessScheduleMouse(4001, 0, 300, SourceButton);        // column 0: back to the defaults

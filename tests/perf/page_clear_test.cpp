@@ -1,5 +1,6 @@
 // The clear that blackens only the plotted pixels must leave the page as black as a full clear would.
 #include "platform/page_store.h"
+#include "test_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(PageClearAcrossSelections, PlotsFromBeforeASelectionChangeAreCleared) {
     PagesSelectDraw(2);
     PlotDots(300, false);
     PagesPlot(-1, 5, 0xA8A8A8);
-    PagesPlot(800, 599, 0xA8A8A8);
+    PagesPlot(SurfaceWidth, LastRow, 0xA8A8A8);
     PagesSelectDraw(3);
     PlotDots(10, false);
     PagesSelectDraw(6);  // page 2 again, by the low bits
@@ -90,9 +91,18 @@ TEST(PagePlot, LandsOnItsPixelOrIsDropped) {
         std::int16_t X, Y;
         bool OnSurface;
     };
-    const Case cases[] = {{0, 0, true},    {799, 0, true},    {0, 599, true},     {799, 599, true},
-                          {800, 0, false}, {800, 598, false}, {0, 600, false},    {799, 600, false},
-                          {-1, 0, false},  {0, -1, false},    {-32768, 5, false}, {32767, 32767, false}};
+    const Case cases[] = {{0, 0, true},
+                          {LastColumn, 0, true},
+                          {0, LastRow, true},
+                          {LastColumn, LastRow, true},
+                          {SurfaceWidth, 0, false},
+                          {SurfaceWidth, LastRow - 1, false},
+                          {0, SurfaceHeight, false},
+                          {LastColumn, SurfaceHeight, false},
+                          {-1, 0, false},
+                          {0, -1, false},
+                          {-32768, 5, false},
+                          {32767, 32767, false}};
     for (const Case& c : cases) {
         ResetPages();
         PagesSelectDraw(1);

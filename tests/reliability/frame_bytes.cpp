@@ -2,7 +2,6 @@
 #include "frame_bytes.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t CloseRequestCode = 107;
 constexpr int FloodRepeat = 8;
 constexpr std::uint16_t NearSurfaceMask = 2047;
 
@@ -106,12 +104,8 @@ std::string RunFrameBytes(const std::uint8_t* data, std::size_t size) {
     HeadlessSetPlotHook(&OnPlot, nullptr);
     HeadlessSetFrameHook(&OnFrame, nullptr);
 
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
-    const int code = RunFrameLoop();
     // Outside the run the traps are off again: the fuzzer's own bookkeeping is not the program's.
-    MaskFloatingPointTraps();
-    StopPlatform();
+    const int code = RunProgram();
     HeadlessSetPlotHook(nullptr, nullptr);
     HeadlessSetFrameHook(nullptr, nullptr);
 

@@ -2,11 +2,11 @@
 #include "frame_bytes.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
+#include "test_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,9 @@ TEST(FuzzCorpus, CutAndEmptyInputsRunCleanly) {
 TEST(MouseExtremes, SixteenBitPositionsNeitherTrapNorHang) {
     // The pointer position is any 16-bit value: 65535 pixels is about 82 room widths out. The source
     // moves in one frame (left button), the listener in the next (right button), both stay there.
-    const std::vector<std::uint16_t> xs = {0, 799, 800, 1598, 32768, 65535};
-    const std::vector<std::uint16_t> ys = {0, 599, 65535};
+    // The walls, one pixel past the right wall, the far wall of the next room.
+    const std::vector<std::uint16_t> xs = {0, LastColumn, SurfaceWidth, 2 * LastColumn, 32768, 65535};
+    const std::vector<std::uint16_t> ys = {0, LastRow, 65535};
     for (std::uint16_t sx : xs) {
         for (std::uint16_t sy : ys) {
             std::vector<std::uint8_t> script;
@@ -85,9 +86,8 @@ std::vector<int> RunFlood(const std::vector<Key>& keys, std::int64_t frameLimit)
         HeadlessScheduleKey(2, key.Code);
     }
     HeadlessEndAfterFrame(frameLimit);
-    std::int16_t driver = DriverCodeValue, mode = ModeCodeValue;
-    OpenGraphicsWindow(driver, mode, WindowCaption);
-    EstablishFloatingPointEnvironment();
+    BeginRun();
+    EXPECT_TRUE(OpenFrameLoop());
     std::vector<int> read;
     for (;;) {
         const bool esc = RunOneFrame();
@@ -95,8 +95,8 @@ std::vector<int> RunFlood(const std::vector<Key>& keys, std::int64_t frameLimit)
         if (HeadlessFrame() >= 2) read.push_back(Scene.LastKey);
         if (esc) break;
     }
-    MaskFloatingPointTraps();
-    ShutGraphicsWindow();
+    CloseFrameLoop();
+    EndRun();
     return read;
 }
 

@@ -2,7 +2,6 @@
 // as a person would give it, with resident memory read at frame 1000 and at the end.
 // Usage: varnotel_soak [frames] [seed]. Exits 1 when memory grew by more than LeakAllowanceKiB.
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
@@ -42,8 +41,8 @@ void OnFrame(std::int64_t frame, const std::uint32_t*, void*) {
 void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
     auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
     if (below(2) == 0) {
-        HeadlessScheduleMouse(frame, static_cast<std::uint16_t>(below(800)), static_cast<std::uint16_t>(below(600)),
-                              static_cast<std::uint16_t>(below(32)));
+        HeadlessScheduleMouse(frame, static_cast<std::uint16_t>(below(SurfaceWidth)),
+                              static_cast<std::uint16_t>(below(SurfaceHeight)), static_cast<std::uint16_t>(below(32)));
     }
     if (below(16) == 0) {
         switch (below(3)) {
@@ -60,7 +59,7 @@ void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
                 break;
             default:
                 HeadlessScheduleKey(frame, 0);
-                HeadlessScheduleKey(frame, 107);  // the close box
+                HeadlessScheduleKey(frame, CloseRequestCode);
                 break;
         }
     }
@@ -83,11 +82,7 @@ int main(int argc, char** argv) {
     HeadlessEndAfterFrame(frames);
     HeadlessSetFrameHook(&OnFrame, nullptr);
 
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
-    const int code = RunFrameLoop();
-    MaskFloatingPointTraps();
-    StopPlatform();
+    const int code = RunProgram();
     const long endKiB = ResidentKiB();
 
     std::printf("soak: %lld frames, seed %llu, loop exit %d, %lld plots, %lld keys taken\n",

@@ -1,84 +1,22 @@
 // The real varnotel in a private Xvfb under abuse: key and close floods, minimise and restore over and
 // over, and the X server killed under it.
-// GoogleTest before Xlib: Xlib's macros None, Bool and Status would break GoogleTest's own names.
-#include <gtest/gtest.h>
+#include "program_window.h"
 
-#include "headless_pictures.h"
-#include "x_session.h"
-
-#include <X11/Xatom.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace {
-
-constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
-/// Longest waits, milliseconds.
-constexpr int WindowShowMs = 15000;
-constexpr int ExitMs = 10000;
-constexpr int ManagerStartMs = 15000;
-/// Wait before a capture or a look at the process, milliseconds: frames run and the window repaints.
-constexpr int SettleMs = 300;
-
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-class WindowAbuse : public testing::Test {
+class WindowAbuse : public ProgramWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
-        std::string error;
-        ASSERT_TRUE(StartXServer(Server, ScreenWidth, ScreenHeight, error)) << error;
-    }
-
-    void StartProgram() {
-        std::string error;
-        ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
-                          OutPath(), ErrPath(), error))
-            << error;
-        ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
-        ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
-                                       << " ms; its standard error: " << ReadWholeFile(ErrPath());
-        WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
-        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
-        SleepMs(SettleMs);
-    }
-
-    void StartWindowManager() {
-        std::string error;
-        ASSERT_TRUE(std::string(VARNOTEL_OPENBOX).find("NOTFOUND") == std::string::npos) << "openbox was not found";
-        ASSERT_TRUE(Spawn(WindowManager, {VARNOTEL_OPENBOX, "--sm-disable"},
-                          ChildEnvironment({"DISPLAY=" + Server.Name, "HOME=" + Scratch.Path}), "", "", error))
-            << error;
-        // A window manager announces itself on the root window once it manages the screen.
-        Atom check = XInternAtom(Server.Connection, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int waited = 0; waited < ManagerStartMs; waited += 50) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(Server.Connection, DefaultRootWindow(Server.Connection), check, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data);
-            if (data != nullptr) XFree(data);
-            if (count == 1) return;
-            SleepMs(50);
-        }
-        FAIL() << "openbox did not take the screen within " << ManagerStartMs << " ms";
-    }
-
-    void Xdotool(const std::vector<std::string>& args) {
-        std::string error;
-        ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
-    }
-
     // The left button, then the right, held at these surface points; the window must then show their picture.
     void PlaceAndExpect(PixelPoint source, PixelPoint listener, const std::string& context) {
         auto at = [&](PixelPoint p) {
@@ -91,22 +29,7 @@ protected:
         args.insert(args.end(), toListener.begin(), toListener.end());
         args.insert(args.end(), {"sleep", "0.1", "mousedown", "3", "sleep", "0.15", "mouseup", "3", "sleep", "0.1"});
         ASSERT_NO_FATAL_FAILURE(Xdotool(args));
-        std::vector<Picture> pictures = HeadlessPhasePictures(source, listener);
-        SleepMs(SettleMs);
-        Picture capture;
-        std::string error;
-        ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
-        PictureMatch match = MatchPicture(capture, pictures);
-        EXPECT_GE(match.Equal, 0) << context << ": the window equals none of the headless pictures of "
-                                  << DescribePositions(source, listener) << "; the nearest differs in "
-                                  << match.Differing << " pixels, first at (" << match.FirstX << ", " << match.FirstY
-                                  << ")";
-    }
-
-    void ExpectRunning(const std::string& context) {
-        SleepMs(SettleMs);
-        ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus)
-                                        << "; its standard error: " << ReadWholeFile(ErrPath());
+        ExpectShows(source, listener, context);
     }
 
     // Esc ends the program with exit code 0 within ExitMs; returns how long it took.
@@ -119,17 +42,6 @@ protected:
             << "; its standard error: " << ReadWholeFile(ErrPath());
         return MsSince(sent);
     }
-
-    std::string OutPath() const { return Scratch.Path + "/stdout"; }
-    std::string ErrPath() const { return Scratch.Path + "/stderr"; }
-
-    // Declared so that the program and the window manager end before the server, and the server before the files go.
-    ScratchDirectory Scratch;
-    XServer Server;
-    ChildProcess WindowManager;
-    ChildProcess Program;
-    Window ProgramWindow = None;
-    int OriginX = 0, OriginY = 0;
 };
 
 TEST_F(WindowAbuse, KeyAndCloseFloodsLeaveItResponsiveAndEscStillEndsIt) {

@@ -5,15 +5,16 @@
 #include "render_test_support.h"
 
 #include "app/frame_loop.h"
+#include "default_ranking.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -21,8 +22,9 @@
 
 namespace {
 
-constexpr double PixelsX = 799.0;  // the program's largest pixel column and row: one room unit
-constexpr double PixelsY = 599.0;
+/// The program's largest pixel column and row: one room unit.
+constexpr double PixelsX = SurfaceWidth - 1;
+constexpr double PixelsY = SurfaceHeight - 1;
 
 struct Segment {
     double X0, Y0, X1, Y1;
@@ -36,7 +38,7 @@ struct WalkedFrame {
     std::vector<Segment> Segments[ImageTableSize];
 };
 
-void CollectSegment(double x0, double y0, double x1, double y1, double, void* context) {
+void CollectSegment(std::int32_t, double x0, double y0, double x1, double y1, double, void* context) {
     static_cast<std::vector<Segment>*>(context)->push_back({x0, y0, x1, y1});
 }
 
@@ -54,8 +56,7 @@ WalkedFrame WalkInProcess(std::int64_t frames, const std::string& script) {
             HeadlessScheduleMouse(e.Frame, e.X, e.Y, e.Buttons);
     }
     HeadlessEndAfterFrame(frames);
-    StartPlatform();
-    EstablishFloatingPointEnvironment();
+    BeginRun();
     RunFrameLoop();
     WalkedFrame walked;
     walked.Frame = HeadlessFrame();
@@ -71,8 +72,7 @@ WalkedFrame WalkInProcess(std::int64_t frames, const std::string& script) {
         DrawImagePath(walked.I[k], walked.J[k]);
     }
     ObservePathSegments(nullptr, nullptr);
-    MaskFloatingPointTraps();
-    StopPlatform();
+    EndRun();
     return walked;
 }
 
@@ -108,7 +108,7 @@ double PrintedTolerance(const std::string& text, double value) {
     return 0.5 * std::pow(10.0, -decimals) + 1e-12 * std::fabs(value);
 }
 
-// One row of the text table: its first ten fields with the column where each ends, and its points.
+// One row of the text table: its first eleven fields with the column where each ends, and its points.
 struct TextRow {
     std::vector<std::string> Fields;
     std::vector<std::size_t> Ends;
@@ -118,7 +118,7 @@ struct TextRow {
 TextRow ParseTextRow(const std::string& line) {
     TextRow row;
     std::size_t k = 0;
-    while (row.Fields.size() < 10 && k < line.size()) {
+    while (row.Fields.size() < 11 && k < line.size()) {
         while (k < line.size() && line[k] == ' ') ++k;
         std::size_t end = line.find(' ', k);
         if (end == std::string::npos) end = line.size();
@@ -169,10 +169,10 @@ TEST(RenderTable, CsvRowsAreTheRankedPathsAsTheWalkDrawsThem) {
         std::vector<std::string> lines = Lines(csv);
         ASSERT_EQ(lines.size(), 26u) << s.Name << ": a header and 25 rows expected\n" << csv;
         std::vector<std::string> header = Split(lines[0], ',');
-        ASSERT_GE(header.size(), 11u) << s.Name << ": " << lines[0];
-        EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 11),
+        ASSERT_GE(header.size(), 12u) << s.Name << ": " << lines[0];
+        EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 12),
                   (std::vector<std::string>{"rank", "i", "j", "order", "weight", "image_x", "image_y", "length_px",
-                                            "travel_frames", "arrival_frame", "reflections"}))
+                                            "travel_frames", "arrival_frame", "delay_ms", "reflections"}))
             << s.Name;
         std::size_t mostReflections = 0;
         for (int k = 0; k < ImageTableSize; ++k) {
@@ -209,16 +209,16 @@ TEST(RenderTable, CsvRowsAreTheRankedPathsAsTheWalkDrawsThem) {
                 << where << ": arrival frame " << f[9] << " after frame " << walked.Frame << " for " << length << " px";
 
             const std::size_t reflections = segments.size() - 1;
-            EXPECT_EQ(f[10], std::to_string(reflections)) << where;
+            EXPECT_EQ(f[11], std::to_string(reflections)) << where;
             mostReflections = std::max(mostReflections, reflections);
             for (std::size_t r = 0; r < reflections; ++r) {
-                EXPECT_EQ(Number(f[11 + 2 * r]), segments[r].X1) << where << ": reflection " << r + 1 << " x";
-                EXPECT_EQ(Number(f[12 + 2 * r]), segments[r].Y1) << where << ": reflection " << r + 1 << " y";
+                EXPECT_EQ(Number(f[12 + 2 * r]), segments[r].X1) << where << ": reflection " << r + 1 << " x";
+                EXPECT_EQ(Number(f[13 + 2 * r]), segments[r].Y1) << where << ": reflection " << r + 1 << " y";
             }
-            for (std::size_t c = 11 + 2 * reflections; c < f.size(); ++c)
+            for (std::size_t c = 12 + 2 * reflections; c < f.size(); ++c)
                 EXPECT_EQ(f[c], "") << where << ": column " << header[c] << " past the path's reflections";
         }
-        EXPECT_EQ(header.size(), 11 + 2 * mostReflections) << s.Name << ": reflection columns for the longest path";
+        EXPECT_EQ(header.size(), 12 + 2 * mostReflections) << s.Name << ": reflection columns for the longest path";
     }
 }
 
@@ -237,9 +237,9 @@ TEST(RenderTable, TextHoldsTheCsvNumbersInAlignedColumns) {
             const std::string where = std::string(s.Name) + ", row " + std::to_string(k) + ": " + text[k];
             TextRow row = ParseTextRow(text[k]);
             std::vector<std::string> f = Split(csv[k], ',');
-            ASSERT_EQ(row.Fields.size(), 10u) << where;
+            ASSERT_EQ(row.Fields.size(), 11u) << where;
             EXPECT_EQ(row.Ends, first.Ends) << where << ": columns out of line with row 1";
-            for (std::size_t c = 0; c < 10; ++c) {
+            for (std::size_t c = 0; c < 11; ++c) {
                 double shown = Number(row.Fields[c]), exact = Number(f[c]);
                 EXPECT_NEAR(shown, exact, PrintedTolerance(row.Fields[c], shown)) << where << ": column " << c + 1;
                 // Six significant digits at least, unless the value is zero.
@@ -247,37 +247,55 @@ TEST(RenderTable, TextHoldsTheCsvNumbersInAlignedColumns) {
                 for (char ch : row.Fields[c].substr(0, row.Fields[c].find_first_of("eE")))
                     if (ch >= '0' && ch <= '9') digits += ch;
                 digits.erase(0, digits.find_first_not_of('0'));
-                if (exact != 0.0 && c >= 5 && c <= 8) {
+                if (exact != 0.0 && ((c >= 5 && c <= 8) || c == 10)) {
                     EXPECT_GE(digits.size(), 6u) << where << ": column " << c + 1;
                 }
             }
-            ASSERT_EQ(row.Points.size(), static_cast<std::size_t>(std::stoi(f[10]))) << where;
+            ASSERT_EQ(row.Points.size(), static_cast<std::size_t>(std::stoi(f[11]))) << where;
             for (std::size_t r = 0; r < row.Points.size(); ++r) {
                 double x = Number(row.Points[r].first), y = Number(row.Points[r].second);
-                EXPECT_NEAR(x, Number(f[11 + 2 * r]), PrintedTolerance(row.Points[r].first, x))
+                EXPECT_NEAR(x, Number(f[12 + 2 * r]), PrintedTolerance(row.Points[r].first, x))
                     << where << ": point " << r + 1;
-                EXPECT_NEAR(y, Number(f[12 + 2 * r]), PrintedTolerance(row.Points[r].second, y))
+                EXPECT_NEAR(y, Number(f[13 + 2 * r]), PrintedTolerance(row.Points[r].second, y))
                     << where << ": point " << r + 1;
             }
         }
     }
 }
 
+TEST(RenderTable, DelaysAreTheImagesDistancesAtTheSpeedOfSound) {
+    ScratchFolder folder;
+    for (const char* width : {"", "12.5"}) {
+        const double metresWide = *width ? std::atof(width) : 50.0;  // 50 m when not given
+        for (const Scenario& s : Scenarios) {
+            if (!s.InRoom) continue;
+            std::vector<std::string> extra;
+            if (*width) extra = {"--room-width", width};
+            std::vector<std::string> lines = Lines(RunTable(folder, s.Frames, s.Script, "csv", extra));
+            ASSERT_EQ(lines.size(), 26u) << s.Name;
+            const WalkedFrame walked = WalkInProcess(s.Frames, s.Script);
+            for (const LatticeImage& image : LatticeImages(walked.SourceX, walked.SourceY)) {
+                const std::string cell = "," + std::to_string(image.I) + "," + std::to_string(image.J) + ",";
+                auto row = std::find_if(lines.begin() + 1, lines.end(),
+                                        [&](const std::string& line) { return line.find(cell) == line.find(','); });
+                ASSERT_NE(row, lines.end()) << s.Name << ": no row for image" << cell;
+                const double metres = ImageMetres(image, walked.ListenerX, walked.ListenerY, metresWide);
+                const double expected = metres / 343.0 * 1000.0;
+                EXPECT_NEAR(Number(Split(*row, ',')[10]), expected, 1e-9 * expected)
+                    << s.Name << ", room " << metresWide << " m wide, image (" << image.I << ", " << image.J << "), "
+                    << metres << " m: " << *row;
+            }
+        }
+    }
+}
+
 TEST(RenderTable, DefaultRankingAndTheDirectPath) {
-    struct Row {
-        int I, J, Weight;
-    };
-    const Row expected[] = {{0, 0, 543},   {-1, 0, 243}, {0, -1, 243}, {1, 0, 243},   {0, 1, 243},
-                            {-1, -1, 181}, {-1, 1, 181}, {1, -1, 181}, {1, 1, 181},   {2, 0, 151},
-                            {0, 2, 151},   {2, 1, 132},  {-1, 2, 132}, {2, -1, 132},  {1, 2, 132},
-                            {-2, 0, 109},  {0, -2, 109}, {-2, 1, 101}, {-1, -2, 101}, {1, -2, 101},
-                            {-2, -1, 101}, {3, 0, 85},   {-3, 0, 85},  {0, -3, 85},   {0, 3, 85}};
     ScratchFolder folder;
     std::vector<std::string> csv = Lines(RunTable(folder, 11, "", "csv"));
     ASSERT_EQ(csv.size(), 26u);
-    for (std::size_t k = 0; k < 25; ++k) {
+    for (std::size_t k = 0; k < ImageTableSize; ++k) {
         std::vector<std::string> f = Split(csv[k + 1], ',');
-        const Row& e = expected[k];
+        const RankedImage& e = DefaultRanking[k];
         EXPECT_EQ(f[1] + "," + f[2] + "," + f[4],
                   std::to_string(e.I) + "," + std::to_string(e.J) + "," + std::to_string(e.Weight))
             << "rank " << k + 1 << ": " << csv[k + 1];
@@ -286,10 +304,10 @@ TEST(RenderTable, DefaultRankingAndTheDirectPath) {
     // reflects twice at pixel (0, 0).
     std::vector<std::string> direct = Split(csv[1], ',');
     EXPECT_NEAR(Number(direct[7]), 332.87, 0.005) << csv[1];
-    EXPECT_EQ(direct[10], "0") << csv[1];
+    EXPECT_EQ(direct[11], "0") << csv[1];
     EXPECT_EQ(direct[9], std::to_string(11 + 417)) << csv[1] << ": 332.87 / 0.8 = 416.08 frames after frame 11";
     std::vector<std::string> corner = Split(csv[6], ',');
-    EXPECT_EQ(std::vector<std::string>(corner.begin() + 10, corner.begin() + 15),
+    EXPECT_EQ(std::vector<std::string>(corner.begin() + 11, corner.begin() + 16),
               (std::vector<std::string>{"2", "0", "0", "0", "0"}))
         << csv[6];
 }
@@ -305,7 +323,8 @@ TEST(RenderTable, GoesWithThePicturesWhichStayTheSame) {
     WriteBytes(folder / "script.txt", script);
     std::vector<std::string> plain{"--frames", "5", "--script", folder / "script.txt", "--png", folder / "b.png"};
     ASSERT_EQ(RunRenderTool(plain).Exit, 0) << ShowArgs(plain);
-    EXPECT_EQ(ReadBytes(folder / "a.png"), ReadBytes(folder / "b.png")) << "recording the walk changed the picture";
+    EXPECT_EQ(BytesDifference(ReadBytes(folder / "a.png"), ReadBytes(folder / "b.png")), "")
+        << "recording the walk changed the picture";
 }
 
 // --- the lattice picture ---------------------------------------------------------------------------
@@ -400,7 +419,7 @@ TEST(RenderLattice, SameInputSameBytes) {
     }
     std::string one = ReadBytes(folder / "one.png");
     EXPECT_FALSE(one.empty());
-    EXPECT_TRUE(one == ReadBytes(folder / "two.png")) << "two runs, two different lattice pictures";
+    EXPECT_EQ(BytesDifference(one, ReadBytes(folder / "two.png")), "") << "two runs, two different lattice pictures";
 }
 
 }  // namespace

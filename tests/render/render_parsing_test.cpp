@@ -90,6 +90,19 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
     RenderOptions csv;
     ASSERT_EQ(Parse({"--format", "csv", "--table"}, csv), "");
     EXPECT_EQ(csv.Format, TableFormat::Csv);
+    RenderOptions sound;
+    ASSERT_EQ(Parse({"--impulse", "i.wav", "--wav", "c.wav", "--room-width", "1000", "--reflection", "1"}, sound), "");
+    EXPECT_EQ(sound.ImpulsePath, "i.wav");
+    EXPECT_EQ(sound.WavPath, "c.wav");
+    EXPECT_EQ(sound.RoomWidth, 1000.0);
+    EXPECT_EQ(sound.Reflection, 1.0);
+    RenderOptions tableWidth;
+    ASSERT_EQ(Parse({"--table", "--room-width", "2.5e1"}, tableWidth), "") << "the table's delays need the width";
+    EXPECT_EQ(tableWidth.RoomWidth, 25.0);
+    EXPECT_FALSE(tableWidth.Reflection) << "the default when not given";
+    RenderOptions smallest;
+    ASSERT_EQ(Parse({"--wav", "c.wav", "--room-width", "1e-300", "--reflection", ".001"}, smallest), "");
+    EXPECT_EQ(smallest.Reflection, 0.001);
     RenderOptions latticeOnly;
     EXPECT_EQ(Parse({"--lattice", "l.png"}, latticeOnly), "") << "the lattice alone is something to write";
 }
@@ -100,7 +113,17 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         const char* Expected;  // part of the error line
     };
     const Case cases[] = {
-        {{}, "nothing to write: give --png FILE, --gif FILE, --dots, --table or --lattice FILE"},
+        {{},
+         "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, --impulse FILE or "
+         "--wav FILE"},
+        {{"--impulse", "a.wav", "--impulse", "b.wav"}, "--impulse given twice"},
+        {{"--wav", "--dots"}, "--wav expects a file name, found \"--dots\""},
+        {{"--wav", "a.wav", "--room-width", "50", "--room-width", "40"}, "--room-width given twice"},
+        {{"--wav", "a.wav", "--reflection"}, "--reflection needs a value"},
+        {{"--dots", "--reflection", "0.5"},
+         "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given"},
+        {{"--dots", "--room-width", "50"},
+         "--room-width sets the delays of --table, --impulse and --wav, and none of them is given"},
         {{"--png"}, "--png needs a value"},
         {{"--dots", "--frames"}, "--frames needs a value"},
         {{"--dots", "--frames", "0"}, "--frames expects a whole number from 1 to 100000, found \"0\""},
@@ -132,6 +155,39 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         {{"--table", "--format"}, "--format needs a value"},
         {{"--lattice", "a.png", "--lattice", "b.png"}, "--lattice given twice"},
     };
+    // Every number a room cannot have, for each of the two room options.
+    const char* widthExpected =
+        "--room-width expects the room's width in metres, a number above 0 and at most 1000, found ";
+    const char* reflectionExpected =
+        "--reflection expects the share of the sound a wall sends back, a number above 0 and at most 1, found ";
+    const std::pair<const char*, const char*> badWidths[] = {{"0", "zero"},
+                                                             {"-0", "minus zero"},
+                                                             {"-12", "negative"},
+                                                             {"nan", "NaN"},
+                                                             {"NaN", "NaN in capitals"},
+                                                             {"inf", "infinite"},
+                                                             {"1e400", "past the largest double"},
+                                                             {"1000.0001", "wider than a kilometre"},
+                                                             {"1e-400", "below the smallest double"},
+                                                             {"", "empty"},
+                                                             {"50m", "with its unit"},
+                                                             {" 50", "a leading space"},
+                                                             {"+50", "a plus sign"},
+                                                             {"0x10", "hexadecimal"},
+                                                             {"5,5", "a decimal comma"}};
+    const std::pair<const char*, const char*> badReflections[] = {
+        {"0", "zero"},  {"1.5", "more than it receives"}, {"1.0000001", "just above 1"}, {"-0.5", "negative"},
+        {"nan", "NaN"}, {"-inf", "minus infinity"},       {"0.8.1", "two points"}};
+    std::vector<Case> values;
+    for (auto [text, why] : badWidths) values.push_back({{"--impulse", "a.wav", "--room-width", text}, why});
+    for (auto [text, why] : badReflections) values.push_back({{"--wav", "a.wav", "--reflection", text}, why});
+    for (const Case& c : values) {
+        RenderOptions options;
+        const std::string_view option = c.Args[2], text = c.Args[3];
+        const std::string expected =
+            std::string(option == "--room-width" ? widthExpected : reflectionExpected) + Quoted(text);
+        EXPECT_EQ(Parse(c.Args, options), expected) << option << " " << Quoted(text) << ": " << c.Expected;
+    }
     for (const Case& c : cases) {
         RenderOptions options;
         std::string error = Parse(c.Args, options);

@@ -2,6 +2,9 @@
 // frame" is under scripts, and the exit codes and messages for bad input and unwritable output.
 #include "render_test_support.h"
 
+#include "platform/platform.h"
+#include "scene/scene_state.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +18,10 @@
 
 namespace {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
-constexpr std::uint32_t Grey = 0xA8A8A8;
+/// The program's drawing surface and its dots' colour.
+constexpr int Width = SurfaceWidth;
+constexpr int Height = SurfaceHeight;
+constexpr std::uint32_t Grey = DotColour;
 
 std::vector<std::pair<int, int>> ParseDots(const std::string& text) {
     std::vector<std::pair<int, int>> dots;
@@ -112,7 +116,7 @@ TEST(RenderProgram, PngDecodesToTheDotsAndIsTheSameBytesEveryTime) {
                 << ShowArgs(first) << ": PNG and --dots disagree at (" << k % Width << ", " << k / Width << ")";
 
         std::string firstBytes = ReadBytes(folder / "first.png");
-        EXPECT_EQ(firstBytes, ReadBytes(folder / "second.png"))
+        EXPECT_EQ(BytesDifference(firstBytes, ReadBytes(folder / "second.png")), "")
             << ShowArgs(base) << ": two runs, two different PNG files";
     }
 }
@@ -130,12 +134,14 @@ TEST(RenderProgram, GifHoldsEveryFrameLoopsForeverAndClosesTheCycle) {
     ASSERT_EQ(gif.Frames.size(), 12u);
     for (int f = 1; f <= 12; ++f) {
         const std::string dots = DotsOf(folder, {"--frames", std::to_string(f)});
-        EXPECT_TRUE(gif.Frames[static_cast<std::size_t>(f - 1)] == PictureFromDots(dots, Width, Height))
+        EXPECT_EQ(PictureDifference(gif.Frames[static_cast<std::size_t>(f - 1)], PictureFromDots(dots, Width, Height)),
+                  "")
             << "GIF frame " << f << " differs from the picture of --frames " << f << " --dots";
         EXPECT_GT(gif.DelaysCs[static_cast<std::size_t>(f - 1)], 0) << "frame " << f;
     }
     // Eleven frames make one whole cycle: frame 12 repeats frame 1 and no two frames before it are alike.
-    EXPECT_TRUE(gif.Frames[11] == gif.Frames[0]) << "frame 12 is not frame 1: an 11-frame loop would jump";
+    EXPECT_EQ(PictureDifference(gif.Frames[11], gif.Frames[0]), "")
+        << "frame 12 is not frame 1: an 11-frame loop would jump";
     for (std::size_t a = 0; a < 11; ++a)
         for (std::size_t b = a + 1; b < 11; ++b)
             EXPECT_FALSE(gif.Frames[a] == gif.Frames[b]) << "frames " << a + 1 << " and " << b + 1;
@@ -145,7 +151,7 @@ TEST(RenderProgram, GifHoldsEveryFrameLoopsForeverAndClosesTheCycle) {
     DecodedGif defaults = DecodeGif(folder / "default.gif", error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(defaults.Frames.size(), 11u) << "the default run is one cycle of 11 frames";
-    EXPECT_TRUE(defaults.Frames[10] == gif.Frames[10]);
+    EXPECT_EQ(PictureDifference(defaults.Frames[10], gif.Frames[10]), "") << "frame 11 of the two runs";
 }
 
 TEST(RenderProgram, ScriptsOptionsAndEscDecideTheLastFrame) {
@@ -274,6 +280,23 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
          "",
          "--table and --dots both write to standard output"},
         {"--lattice without a file name", {"--lattice"}, "", "--lattice expects a file name, found \"--png\""},
+        {"a room of no width",
+         {"--wav", Folder / "new.wav", "--room-width", "0"},
+         "",
+         "--room-width expects the room's width in metres, a number above 0 and at most 1000, found \"0\""},
+        {"a room of negative width", {"--impulse", Folder / "new.wav", "--room-width", "-5"}, "", "found \"-5\""},
+        {"a room NaN wide", {"--impulse", Folder / "new.wav", "--room-width", "nan"}, "", "found \"nan\""},
+        {"walls that send back more than they receive",
+         {"--wav", Folder / "new.wav", "--reflection", "1.5"},
+         "",
+         "--reflection expects the share of the sound a wall sends back, a number above 0 and at most 1, found "
+         "\"1.5\""},
+        {"walls that send back nothing", {"--wav", Folder / "new.wav", "--reflection", "0"}, "", "found \"0\""},
+        {"echoes too late for a sound file, known only once the frames have run",
+         {"--frames", "2", "--wav", Folder / "new.wav", "--impulse", Folder / "new-impulse.wav", "--listener",
+          "65535,65535", "--room-width", "1000"},
+         "",
+         "s a sound file may last: give a smaller --room-width or a listener nearer the room"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;
@@ -297,6 +320,10 @@ TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {
                   "No such file or directory");
     ExpectFailure("lattice over a folder", {"--lattice", Folder / "folder"}, 1, "Is a directory");
     ExpectFailure("table to a full device", {"--table", "--frames", "1"}, 1, "cannot write the table", "/dev/full");
+    ExpectFailure("impulse response in a missing folder", {"--impulse", Folder / "no/such/impulse.wav"}, 1,
+                  "No such file or directory");
+    ExpectFailure("clap over a folder", {"--wav", Folder / "folder", "--png", Folder / "keep.png"}, 1,
+                  "Is a directory");
 }
 
 // A link is written through and stays a link; a pipe or a device is never renamed over.

@@ -5,6 +5,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -172,4 +174,44 @@ Picture PictureFromDots(const std::string& dots, int width, int height) {
         if (x >= 0 && x < width && y >= 0 && y < height)
             picture.Pixels[static_cast<std::size_t>(y * width + x)] = 0xA8A8A8;
     return picture;
+}
+
+std::vector<LatticeImage> LatticeImages(double sourceX, double sourceY) {
+    auto coordinate = [](int index, double s) { return index % 2 == 0 ? index + s : index + 1 - s; };
+    std::vector<LatticeImage> images;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i)
+            if (std::abs(i) + std::abs(j) <= 3)
+                images.push_back({i, j, coordinate(i, sourceX), coordinate(j, sourceY)});
+    return images;
+}
+
+double ImageMetres(const LatticeImage& image, double listenerX, double listenerY, double widthMetres) {
+    return std::hypot((image.X - listenerX) * widthMetres, (image.Y - listenerY) * widthMetres * 599.0 / 799.0);
+}
+
+std::string PictureDifference(const Picture& actual, const Picture& expected) {
+    if (actual.Width != expected.Width || actual.Height != expected.Height)
+        return std::to_string(actual.Width) + " x " + std::to_string(actual.Height) + ", expected " +
+               std::to_string(expected.Width) + " x " + std::to_string(expected.Height);
+    std::size_t differing = 0, first = 0;
+    for (std::size_t k = 0; k < actual.Pixels.size(); ++k) {
+        if (actual.Pixels[k] == expected.Pixels[k]) continue;
+        if (differing++ == 0) first = k;
+    }
+    if (differing == 0) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu pixels differ, first (%d, %d) = 0x%06X, expected 0x%06X", differing,
+                  static_cast<int>(first % static_cast<std::size_t>(actual.Width)),
+                  static_cast<int>(first / static_cast<std::size_t>(actual.Width)),
+                  static_cast<unsigned>(actual.Pixels[first]), static_cast<unsigned>(expected.Pixels[first]));
+    return text;
+}
+
+std::string BytesDifference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return "";
+    std::size_t k = 0;
+    while (k < actual.size() && k < expected.size() && actual[k] == expected[k]) ++k;
+    return std::to_string(actual.size()) + " bytes against " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(k);
 }

@@ -47,6 +47,11 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+/// "" when two pictures are the same, else their sizes or how many pixels differ and the first of them.
+std::string PictureDifference(const Picture& actual, const Picture& expected);
+/// "" when two byte strings are the same, else their sizes and the first byte that differs.
+std::string BytesDifference(const std::string& actual, const std::string& expected);
+
 /// Decodes with libpng; an empty picture and `error` set when the file is not a PNG it reads.
 Picture DecodePng(const std::string& path, std::string& error);
 
@@ -63,3 +68,15 @@ DecodedGif DecodeGif(const std::string& path, std::string& error);
 
 /// The picture made from "x y" lines: those pixels light grey, the rest black.
 Picture PictureFromDots(const std::string& dots, int width, int height);
+
+/// One of the 25 mirror images of a source, worked out here from the lattice rule and not by the
+/// program's code: cell (I, J), |I| + |J| <= 3; a coordinate is index + s in an even cell, index + 1 - s
+/// in an odd one; room units.
+struct LatticeImage {
+    int I, J;
+    double X, Y;
+};
+std::vector<LatticeImage> LatticeImages(double sourceX, double sourceY);
+
+/// Metres from an image to the listener (room units) in a room `widthMetres` wide, 599 / 799 of that deep.
+double ImageMetres(const LatticeImage& image, double listenerX, double listenerY, double widthMetres);

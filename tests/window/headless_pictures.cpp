@@ -2,7 +2,6 @@
 #include "headless_pictures.h"
 
 #include "app/frame_loop.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
@@ -49,8 +48,7 @@ std::vector<Picture> HeadlessPhasePictures(PixelPoint source, PixelPoint listene
     // The program's floating-point environment for the run, the test's own again afterwards.
     std::fenv_t saved;
     std::fegetenv(&saved);
-    EstablishFloatingPointEnvironment();
-    RunFrameLoop();
+    RunProgram();
     std::fesetenv(&saved);
     HeadlessSetFrameHook(nullptr, nullptr);
     return collected.Pictures;

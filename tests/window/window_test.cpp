@@ -1,10 +1,8 @@
 // End-to-end tests: the real varnotel in a private Xvfb, driven by xdotool, captured with xwd and
 // compared pixel for pixel with the headless backend's pictures of the same positions.
-// GoogleTest before Xlib: Xlib's macros None, Bool and Status would break GoogleTest's own names.
-#include <gtest/gtest.h>
+#include "program_window.h"
 
-#include "headless_pictures.h"
-#include "x_session.h"
+#include "platform/platform.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -12,26 +10,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 namespace {
 
-constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
-constexpr int SurfaceWidth = 800, SurfaceHeight = 600;
-/// Longest waits, milliseconds: for the window to show, for the program to end, for a window manager to start.
-constexpr int WindowShowMs = 15000;
-constexpr int ExitMs = 10000;
-constexpr int ManagerStartMs = 15000;
 /// Pause after every input step, seconds as xdotool reads them: a frame lasts a few milliseconds, so
 /// several frames sample each event.
 const char* const StepPause = "0.15";
-/// Wait before a capture or a look at the process, milliseconds: frames run and the window repaints.
-constexpr int SettleMs = 300;
-
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+/// Wait for a window manager to finish placing a frame it has just drawn, milliseconds.
+constexpr int FrameSettleMs = 300;
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
@@ -46,34 +34,8 @@ std::string Join(const std::vector<std::string>& words) {
     return text;
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public ProgramWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
-        std::string error;
-        ASSERT_TRUE(StartXServer(Server, ScreenWidth, ScreenHeight, error)) << error;
-    }
-
-    // Starts varnotel on the server, waits for its window and gives that window the keyboard focus,
-    // which nobody else gives it without a window manager.
-    void StartProgram() {
-        std::string error;
-        ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
-                          OutPath(), ErrPath(), error))
-            << error;
-        ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
-        ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
-                                       << " ms; its standard error: " << ReadWholeFile(ErrPath());
-        WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
-        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
-        SleepMs(SettleMs);
-    }
-
-    void Xdotool(const std::vector<std::string>& args) {
-        std::string error;
-        ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
-    }
-
     // Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
     // "keyup K", "key K"; each is followed by a pause.
     void Drive(const std::vector<std::string>& steps) {
@@ -93,38 +55,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Xdotool(args));
     }
 
-    // The window shows, pixel for pixel, one of the headless pictures of these positions.
-    void ExpectShows(PixelPoint source, PixelPoint listener, const std::string& context) {
-        std::vector<Picture> pictures = HeadlessPhasePictures(source, listener);
-        SleepMs(SettleMs);
-        Picture capture;
-        std::string error;
-        ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
-        ASSERT_EQ(capture.Width, SurfaceWidth) << context;
-        ASSERT_EQ(capture.Height, SurfaceHeight) << context;
-        EXPECT_EQ(ForeignColours(capture), "") << context << ": pixels neither black nor (168, 168, 168)";
-        PictureMatch match = MatchPicture(capture, pictures);
-        if (match.Equal >= 0) return;
-        // Both pictures are kept in the test's working directory for a look.
-        const std::string stem = std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
-        WritePpm(capture, stem + "-capture.ppm");
-        WritePpm(pictures[std::size_t(match.Nearest)], stem + "-expected.ppm");
-        ADD_FAILURE() << context << ": the window equals none of the " << pictures.size() << " headless pictures of "
-                      << DescribePositions(source, listener) << "; the nearest, phase " << match.Nearest
-                      << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX << ", "
-                      << match.FirstY << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
-    }
-
-    void ExpectRunning(const std::string& context) {
-        SleepMs(SettleMs);
-        ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus)
-                                        << "; its standard error: " << ReadWholeFile(ErrPath());
-        XWindowAttributes attributes{};
-        XSync(Server.Connection, False);
-        bool known = XGetWindowAttributes(Server.Connection, ProgramWindow, &attributes) != 0;
-        EXPECT_TRUE(known && attributes.map_state == IsViewable) << context << ": the window is no longer shown";
-    }
-
     // The program ends by itself with exit code 0 and has written nothing.
     void ExpectEndsCleanly(const std::string& context) {
         ASSERT_TRUE(WaitForExit(Program, ExitMs)) << context << ": varnotel still runs " << ExitMs << " ms later";
@@ -133,17 +63,6 @@ protected:
         EXPECT_EQ(ReadWholeFile(OutPath()), "") << context << ": standard output";
         EXPECT_EQ(ReadWholeFile(ErrPath()), "") << context << ": standard error";
     }
-
-    std::string OutPath() const { return Scratch.Path + "/stdout"; }
-    std::string ErrPath() const { return Scratch.Path + "/stderr"; }
-
-    // Declared so that the program and the window manager end before the server, and the server before the files go.
-    ScratchDirectory Scratch;
-    XServer Server;
-    ChildProcess WindowManager;
-    ChildProcess Program;
-    Window ProgramWindow = None;
-    int OriginX = 0, OriginY = 0;
 };
 
 TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
@@ -338,7 +257,7 @@ TEST_F(WindowTest, UnderAWindowManagerTheCloseBoxAndAltF4LeaveItRunning) {
                       ChildEnvironment({"DISPLAY=" + Server.Name, "HOME=" + Scratch.Path}), "", "", error))
         << error;
     ASSERT_TRUE(WaitForFrame(display, probe)) << "openbox framed no probe window within " << ManagerStartMs << " ms";
-    SleepMs(SettleMs);
+    SleepMs(FrameSettleMs);
     int closeX = 0, closeY = 0;
     std::string extents;
     CloseBoxPoint(display, probe, closeX, closeY, extents);
@@ -357,7 +276,7 @@ TEST_F(WindowTest, UnderAWindowManagerTheCloseBoxAndAltF4LeaveItRunning) {
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitForFrame(display, ProgramWindow)) << "openbox framed no varnotel window";
-    SleepMs(SettleMs);
+    SleepMs(FrameSettleMs);
     // A close box and a minimise box, no sizing and no maximising.
     std::vector<std::string> actions = AtomListProperty(display, ProgramWindow, "_NET_WM_ALLOWED_ACTIONS");
     auto allowed = [&](const char* action) {

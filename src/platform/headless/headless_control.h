@@ -6,8 +6,19 @@
 /// Frames count from 1. Scripted input for frame F reaches the platform when frame F samples the mouse,
 /// before the loop reads it, so frame F and every later frame see it.
 
+/// One scripted input: a mouse event or a key byte, due before frame `Frame`.
+struct ScriptEvent {
+    std::int64_t Frame;  ///< the event reaches the platform before this frame samples the mouse
+    bool IsKey;
+    std::uint16_t X, Y, Buttons;  ///< mouse events only
+    std::uint8_t Key;             ///< key events only
+    bool operator==(const ScriptEvent&) const = default;
+};
+
 /// Forgets all script, hooks and state: pages black, queue empty, mouse 0, no window.
 void HeadlessReset();
+/// Adds one event to the script; events of one frame are delivered in the order they were added.
+void HeadlessSchedule(const ScriptEvent& event);
 /// A mouse event (position and button code) received before frame `frame` samples the mouse.
 void HeadlessScheduleMouse(std::int64_t frame, std::uint16_t x, std::uint16_t y, std::uint16_t buttons);
 /// A key byte queued before frame `frame` reads keys.

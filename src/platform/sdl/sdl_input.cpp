@@ -5,6 +5,13 @@
 
 namespace {
 
+/// Button code parts of a mouse sample.
+constexpr std::uint16_t LeftButtonCode = 1;
+constexpr std::uint16_t RightButtonCode = 2;
+constexpr std::uint16_t MiddleButtonCode = 4;
+constexpr std::uint16_t ShiftCode = 8;
+constexpr std::uint16_t CtrlCode = 16;
+
 // Keys without a character keep the PC keyboard's extended codes, in which Alt+F4 is 107; none of them is 27.
 struct NoCharKey {
     SDL_Keycode Key;
@@ -31,7 +38,7 @@ constexpr std::uint8_t AltDigitZeroCode = 129;
 // Shift+Tab has no character of its own.
 constexpr std::uint8_t BackTabCode = 15;
 
-constexpr std::uint8_t EscByte = 27, EnterByte = 13, TabByte = 9, BackspaceByte = 8;
+constexpr std::uint8_t EnterByte = 13, TabByte = 9, BackspaceByte = 8;
 
 // The key a keypad key stands for while Num Lock is off.
 SDL_Keycode KeypadNavigation(SDL_Keycode key) {
@@ -69,7 +76,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
     const bool alt = (mod & KMOD_ALT) != 0;
     switch (key) {
         case SDLK_ESCAPE:
-            item = {false, EscByte};
+            item = {false, EscKeyCode};
             return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -98,7 +105,7 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
         }
         // Ctrl+[ is Esc's control code, so it ends the program as Esc does.
         if (key == SDLK_LEFTBRACKET || key == SDLK_BACKSLASH || key == SDLK_RIGHTBRACKET) {
-            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscByte)};
+            item = {false, static_cast<std::uint8_t>(key - SDLK_LEFTBRACKET + EscKeyCode)};
             return true;
         }
     }
@@ -236,4 +243,27 @@ InputEffect TranslateEvent(const SDL_Event& event, const SDL_Event* next, InputT
             break;
     }
     return effect;
+}
+
+MouseStores MouseStoreOrder(std::uint16_t x, std::uint16_t y, std::uint16_t buttons) {
+    // A release stores its code first: a sample with the new position then always has code 0 and moves
+    // nothing, where the old code with half the new position would move a point to a place no later
+    // frame corrects. A held code is stored last: a mixed sample then moves the point once to a near
+    // place, and the next frame puts it right.
+    MouseStores order{};
+    if (buttons == 0) order.Stores[order.Count++] = {MouseCell::Buttons, 0};
+    order.Stores[order.Count++] = {MouseCell::X, x};
+    order.Stores[order.Count++] = {MouseCell::Y, y};
+    order.Stores[order.Count++] = {MouseCell::Buttons, buttons};
+    return order;
+}
+
+void StoreMouseState(std::atomic<std::uint16_t>& x, std::atomic<std::uint16_t>& y, std::atomic<std::uint16_t>& buttons,
+                     std::uint16_t newX, std::uint16_t newY, std::uint16_t newButtons) {
+    const MouseStores order = MouseStoreOrder(newX, newY, newButtons);
+    for (int k = 0; k < order.Count; ++k) {
+        const MouseStore& store = order.Stores[k];
+        std::atomic<std::uint16_t>& cell = store.Cell == MouseCell::X ? x : store.Cell == MouseCell::Y ? y : buttons;
+        cell.store(store.Value);
+    }
 }

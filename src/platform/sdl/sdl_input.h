@@ -1,19 +1,12 @@
 // SDL's mouse, keyboard and window events turned into mouse samples and key bytes, apart from any window.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
-
-/// Button code parts of a mouse sample.
-inline constexpr std::uint16_t LeftButtonCode = 1;
-inline constexpr std::uint16_t RightButtonCode = 2;
-inline constexpr std::uint16_t MiddleButtonCode = 4;
-inline constexpr std::uint16_t ShiftCode = 8;
-inline constexpr std::uint16_t CtrlCode = 16;
-
-/// Second byte of the pair a close request becomes (the same as Alt+F4).
-inline constexpr std::uint8_t CloseRequestCode = 107;
 
 /// What the events seen so far say is held down.
 struct InputTracker {
@@ -42,3 +35,24 @@ struct InputEffect {
 /// Interprets `event`; `next` is the event queued right behind it (nullptr when none), which tells the
 /// motion SDL invents as the pointer leaves the window from a real one.
 InputEffect TranslateEvent(const SDL_Event& event, const SDL_Event* next, InputTracker& tracker);
+
+/// The three cells of the mouse state, stored by the window thread and read by the frame loop with no lock.
+enum class MouseCell { X, Y, Buttons };
+struct MouseStore {
+    MouseCell Cell;
+    std::uint16_t Value;
+};
+/// Most stores one mouse event takes.
+inline constexpr int MaxMouseStores = 4;
+/// The stores that publish one mouse event, in the order they are made.
+struct MouseStores {
+    int Count;
+    MouseStore Stores[MaxMouseStores];
+};
+
+/// The order in which a mouse event reaches the cells: the loop reads x, then y, then the code, and
+/// may mix two events, so a release stores its code first and a held code is stored last.
+MouseStores MouseStoreOrder(std::uint16_t x, std::uint16_t y, std::uint16_t buttons);
+/// Makes those stores into the three cells.
+void StoreMouseState(std::atomic<std::uint16_t>& x, std::atomic<std::uint16_t>& y, std::atomic<std::uint16_t>& buttons,
+                     std::uint16_t newX, std::uint16_t newY, std::uint16_t newButtons);

@@ -27,8 +27,6 @@
 
 namespace {
 
-/// How often TakeKey looks at an empty queue, milliseconds.
-constexpr int KeyPollMs = 10;
 /// Repaint rate when the display does not say its own, per second.
 constexpr int FallbackRefreshHz = 60;
 
@@ -47,7 +45,8 @@ struct WindowShared {
     std::atomic<std::uint16_t> MouseX{0}, MouseY{0}, MouseButtons{0};
 
     std::mutex KeyLock;
-    KeyQueue Keys{};  // under KeyLock
+    KeyQueue Keys{};                   // under KeyLock
+    std::condition_variable KeyAdded;  // told when keys are queued and when the window thread ends
 };
 
 // Never destroyed: when the X server goes away Xlib ends the process with exit(1) from the window
@@ -131,25 +130,19 @@ Uint64 RefreshPeriodMs(SDL_Window* window) {
 }
 
 void Apply(const InputEffect& effect) {
-    if (effect.MouseSeen) {
-        // The loop reads x, then y, then the code, with no lock, so it may mix two events. A release
-        // stores its code first: a sample with the new position then always has code 0 and moves
-        // nothing, where the old code with half the new position would move a point to a place
-        // no later frame corrects. A held code is stored last: a mixed sample then moves the point
-        // once to a near place, and the next frame puts it right.
-        if (effect.Buttons == 0) Shared.MouseButtons.store(0);
-        Shared.MouseX.store(effect.X);
-        Shared.MouseY.store(effect.Y);
-        Shared.MouseButtons.store(effect.Buttons);
-    }
+    if (effect.MouseSeen)
+        StoreMouseState(Shared.MouseX, Shared.MouseY, Shared.MouseButtons, effect.X, effect.Y, effect.Buttons);
     if (effect.KeyCount == 0) return;
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    for (int k = 0; k < effect.KeyCount; ++k) {
-        if (effect.Keys[k].IsPair)
-            KeyQueuePushPair(Shared.Keys, effect.Keys[k].Code);
-        else
-            KeyQueuePushChar(Shared.Keys, effect.Keys[k].Code);
+    {
+        std::lock_guard<std::mutex> hold(Shared.KeyLock);
+        for (int k = 0; k < effect.KeyCount; ++k) {
+            if (effect.Keys[k].IsPair)
+                KeyQueuePushPair(Shared.Keys, effect.Keys[k].Code);
+            else
+                KeyQueuePushChar(Shared.Keys, effect.Keys[k].Code);
+        }
     }
+    Shared.KeyAdded.notify_all();
 }
 
 // Handles one event; returns true when the window must be painted again whatever the pages did.
@@ -204,6 +197,12 @@ void RunWindowThread() {
     Shared.Open.store(true);
     ReportStart("");
     PumpUntilStopped(window, repainted);
+    {
+        // Under the key lock, so that a TakeKey between its test and its wait cannot miss the news.
+        std::lock_guard<std::mutex> hold(Shared.KeyLock);
+        Shared.Open.store(false);
+    }
+    Shared.KeyAdded.notify_all();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -219,10 +218,8 @@ void ClearInput() {
 
 }  // namespace
 
-void StartPlatform() {
-    ClearInput();
-    ResetPages();
-}
+// The pages and the input start afresh when the window opens.
+void StartPlatform() {}
 
 void StopPlatform() { ShutGraphicsWindow(); }
 
@@ -253,9 +250,6 @@ void ShutGraphicsWindow() {
     if (!Shared.Thread.joinable()) return;
     Shared.StopAsked.store(true);
     Shared.Thread.join();
-    Shared.Open.store(false);
-    ClearInput();
-    ResetPages();
 }
 
 std::int16_t MaxX() { return SurfaceWidth - 1; }
@@ -272,18 +266,15 @@ std::uint16_t QueryMouseButtons() { return Shared.MouseButtons.load(); }
 
 bool KeyWaiting() {
     std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    return Shared.Keys.Count > 0;
+    return Shared.Open.load() && Shared.Keys.Count > 0;
 }
 
 std::uint8_t TakeKey() {
-    for (;;) {
-        if (!Shared.Open.load()) return 0;
-        {
-            std::lock_guard<std::mutex> hold(Shared.KeyLock);
-            if (Shared.Keys.Count > 0) return KeyQueuePop(Shared.Keys);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(KeyPollMs));
-    }
+    std::unique_lock<std::mutex> hold(Shared.KeyLock);
+    Shared.KeyAdded.wait(hold, [] { return Shared.Keys.Count > 0 || !Shared.Open.load(); });
+    // Keys left from a window that has closed are not handed out.
+    if (!Shared.Open.load()) return 0;
+    return KeyQueuePop(Shared.Keys);
 }
 
 void PauseMs(std::uint16_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -1,0 +1,109 @@
+// The fixture of every end-to-end test of varnotel: the program on a private Xvfb, input through
+// xdotool, and captures of its window compared with the headless backend's pictures.
+#include "program_window.h"
+
+#include "platform/platform.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+/// Time between two captures while waiting for a picture, milliseconds: a few frames.
+constexpr int CapturePollMs = 40;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void ProgramWindowTest::SetUp() {
+    ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
+    std::string error;
+    ASSERT_TRUE(StartXServer(Server, ScreenWidth, ScreenHeight, error)) << error;
+}
+
+void ProgramWindowTest::StartProgram() {
+    std::string error;
+    ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
+                      OutPath(), ErrPath(), error))
+        << error;
+    ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
+    ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
+                                   << " ms; its standard error: " << ReadWholeFile(ErrPath());
+    WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
+    ASSERT_NO_FATAL_FAILURE(ExpectShows({false, 0, 0}, {false, 0, 0}, "at start"));
+}
+
+void ProgramWindowTest::StartWindowManager() {
+    std::string error;
+    ASSERT_TRUE(std::string(VARNOTEL_OPENBOX).find("NOTFOUND") == std::string::npos) << "openbox was not found";
+    ASSERT_TRUE(Spawn(WindowManager, {VARNOTEL_OPENBOX, "--sm-disable"},
+                      ChildEnvironment({"DISPLAY=" + Server.Name, "HOME=" + Scratch.Path}), "", "", error))
+        << error;
+    // A window manager announces itself on the root window once it manages the screen.
+    Atom check = XInternAtom(Server.Connection, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int waited = 0; waited < ManagerStartMs; waited += 50) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(Server.Connection, DefaultRootWindow(Server.Connection), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data);
+        if (data != nullptr) XFree(data);
+        if (count == 1) return;
+        SleepMs(50);
+    }
+    FAIL() << "openbox did not take the screen within " << ManagerStartMs << " ms";
+}
+
+void ProgramWindowTest::Xdotool(const std::vector<std::string>& args) {
+    std::string error;
+    ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
+}
+
+void ProgramWindowTest::ExpectShows(PixelPoint source, PixelPoint listener, const std::string& context) {
+    const std::vector<Picture> pictures = HeadlessPhasePictures(source, listener);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::milliseconds(PictureShowMs);
+    Picture capture;
+    PictureMatch match;
+    int captures = 0;
+    // Until the last input has been read and its frame shown, the window shows an older picture.
+    for (;;) {
+        std::string error;
+        ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
+        ++captures;
+        ASSERT_EQ(capture.Width, SurfaceWidth) << context;
+        ASSERT_EQ(capture.Height, SurfaceHeight) << context;
+        match = MatchPicture(capture, pictures);
+        if (match.Equal >= 0 || Clock::now() >= deadline) break;
+        SleepMs(CapturePollMs);
+    }
+    EXPECT_EQ(ForeignColours(capture), "") << context << ": pixels neither black nor (168, 168, 168)";
+    if (match.Equal >= 0) return;
+    // Both pictures are kept in the test's working directory for a look.
+    const std::string stem = std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
+    WritePpm(capture, stem + "-capture.ppm");
+    WritePpm(pictures[std::size_t(match.Nearest)], stem + "-expected.ppm");
+    ADD_FAILURE() << context << ": in " << captures << " captures over " << PictureShowMs
+                  << " ms the window equalled none of the " << pictures.size() << " headless pictures of "
+                  << DescribePositions(source, listener) << "; the last capture's nearest, phase " << match.Nearest
+                  << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX << ", " << match.FirstY
+                  << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
+}
+
+void ProgramWindowTest::ExpectRunning(const std::string& context) {
+    SleepMs(StillRunningMs);
+    ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus)
+                                    << "; its standard error: " << ReadWholeFile(ErrPath());
+    XWindowAttributes attributes{};
+    XSync(Server.Connection, False);
+    bool known = XGetWindowAttributes(Server.Connection, ProgramWindow, &attributes) != 0;
+    EXPECT_TRUE(known && attributes.map_state == IsViewable) << context << ": the window is no longer shown";
+}
