@@ -8,6 +8,7 @@ libsdl2-dev libpng-dev libgif-dev libcairo2-dev libx11-dev libsndfile1-dev
 googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev
+lintian desktop-file-utils
 emscripten chromium nodejs"
 
 # Installed for this machine's own architecture (or for all): with arm64 packages installed beside

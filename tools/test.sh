@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build, the portable arithmetic, Linux on ARM64 under qemu, the
-# web site in node and in Chromium, the whole suite again under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each stage prints its time.
+# everyday build, the optimised release build and its Debian package, the portable arithmetic, Linux
+# on ARM64 under qemu, the web site in node and in Chromium, the whole suite again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers. Each
+# stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -39,6 +40,10 @@ ctest --preset default -j "$jobs"
 stage "release build and core tests"
 build_preset release -DVARNOTEL_WERROR=ON
 ctest --preset release -j "$jobs" -LE "window|fuzz"
+
+# The Debian package of that build, judged by lintian and desktop-file-validate.
+stage "Debian package"
+"$root/tools/check-package.sh"
 
 # The portable arithmetic on this processor: the whole suite, and its pictures against the native
 # build's renderer, byte for byte.

@@ -1,4 +1,5 @@
 // Entry point of varnotel-render: the echo picture as PNG, animated GIF or a list of lit pixels, no window.
+#include "render/output_file.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
 
@@ -7,9 +8,16 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything is written: a signal or a file-size limit must find the clean-up in place.
+    PrepareOutputSignals();
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     RenderOptions options;
     std::string error = ParseRenderOptions(args, options);
+    if (error.empty()) {
+        std::vector<NamedOutput> outputs;
+        for (auto& [option, path] : RequestedOutputs(options)) outputs.push_back({option, path});
+        error = DistinctOutputs(outputs);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "varnotel-render: %s\n", error.c_str());
         return ExitBadInput;

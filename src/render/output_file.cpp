@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,26 +13,63 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // Temporary names to remove if a signal ends the process: only what a signal handler may touch.
 constexpr int MaxPendingFiles = 8;
 std::atomic<const char*> PendingNames[MaxPendingFiles];
-constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemovePendingAndDie(int signal) {
-    for (std::atomic<const char*>& name : PendingNames)
-        if (const char* path = name.load()) unlink(path);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+// Every signal whose default action ends the process and that a handler can catch, but SIGXFSZ, which
+// is ignored so that a file-size limit shows as a failed write. The real-time signals are added at run
+// time: their range is not a constant.
+constexpr int FixedCleanupSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                       SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+                                       SIGSTKFLT,
+#endif
+                                       SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+// Signals the processor raises at a faulting instruction: returning from the handler runs it again.
+constexpr int FaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV};
+
+// What each signal did before the clean-up took it over, restored before the signal is passed on.
+struct sigaction PreviousAction[NSIG];
+
+// Most links followed to the file a dangling link names; the kernel's own limit.
+constexpr int MaxLinkHops = 40;
+// Longest file name when the folder does not say, bytes.
+constexpr long FallbackNameMax = 255;
+constexpr char TempSuffix[] = ".tmp-XXXXXX";
+constexpr std::size_t TempSuffixLength = sizeof TempSuffix - 1;
+
+bool IsFault(int signal) {
+    for (int fault : FaultSignals)
+        if (signal == fault) return true;
+    return false;
 }
 
-void InstallCleanup() {
-    static bool installed = false;
-    if (installed) return;
-    for (int signal : CleanupSignals) std::signal(signal, &RemovePendingAndDie);
-    installed = true;
+extern "C" void RemovePendingAndPassOn(int signal, siginfo_t* info, void*) {
+    for (std::atomic<const char*>& name : PendingNames)
+        if (const char* path = name.load()) unlink(path);
+    sigaction(signal, &PreviousAction[signal], nullptr);
+    // A fault the processor raised happens again on return, now under the previous action and with
+    // its own address, which a sanitizer's report needs; one sent by kill has to be sent again.
+    if (info != nullptr && info->si_code > 0 && IsFault(signal)) return;
+    raise(signal);
+}
+
+std::vector<int> CleanupSignals() {
+    std::vector<int> signals(std::begin(FixedCleanupSignals), std::end(FixedCleanupSignals));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
+sigset_t CleanupSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : CleanupSignals()) sigaddset(&set, signal);
+    return set;
 }
 
 // Keeps its own copy of the name, so that moving the PendingFile cannot leave the handler a stale pointer.
@@ -54,32 +92,111 @@ void Unregister(const std::string& path) {
     }
 }
 
+bool IsStandardOutput(const std::string& path) { return path == StandardOutputName; }
+
+std::string Named(const std::string& path) {
+    return IsStandardOutput(path) ? std::string("standard output") : QuotedPath(path);
+}
+
 std::string Failure(const std::string& path, int code) {
-    return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
+    return "cannot write " + Named(path) + ": " + std::strerror(code);
 }
 
-// The file the new one replaces. A link is followed, so that the link stays and what it names gets
-// the new file; anything already there that is not a plain file (a folder, a device such as
-// /dev/null, a pipe) is refused rather than renamed over. Returns 0 or the errno to report.
-int ResolveTarget(const std::string& path, std::string& target) {
-    target = path;
+// "dir/" of "dir/name", "" of a bare name: the folder a new file beside `path` goes into.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ShownFolder(const std::string& folder) { return QuotedPath(folder.empty() ? "." : folder); }
+
+// Why the temporary file could not be made beside `target`: the folder is the usual culprit, and
+// the user who owns the file itself would not think of it.
+std::string CreateFailure(const std::string& path, const std::string& target, int code) {
+    std::string start = "cannot write " + QuotedPath(path) + ": ";
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return 0;  // nothing there yet; a missing folder fails at mkstemp
-    if (S_ISLNK(info.st_mode)) {
-        char* real = realpath(path.c_str(), nullptr);
-        if (real == nullptr) return errno;  // a link to nothing, or through a missing folder
-        target = real;
-        std::free(real);
-        if (stat(target.c_str(), &info) != 0) return errno;
-    }
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EINVAL;
-    return 0;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) start += "it links to " + QuotedPath(target) + ", and ";
+    std::string folder = ShownFolder(FolderOf(target));
+    if (code == ENOENT) return start + "its folder " + folder + " does not exist (" + std::strerror(code) + ")";
+    if (code == EACCES)
+        return start + "its folder " + folder +
+               " is not writable; a new file is made there and renamed over the old one (" + std::strerror(code) +
+               ")";
+    return start + std::strerror(code);
 }
 
-std::string TargetFailure(const std::string& path, int code) {
-    if (code == EINVAL) return "cannot write " + QuotedPath(path) + ": not a plain file, so it is left as it is";
-    return "cannot write " + QuotedPath(path) + ": " + std::strerror(code);
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+// The name a link leads to, relative to the link's folder when the link says so; "" when unreadable.
+std::string ReadLink(const std::string& link) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size() - 1);
+    if (length <= 0) return "";
+    std::string to(buffer.data(), static_cast<std::size_t>(length));
+    return to[0] == '/' ? to : FolderOf(link) + to;
+}
+
+// The file the new one replaces or creates. Links are followed, so that a link stays and what it names
+// gets the new file, even when that does not exist yet; anything already there that is not a plain
+// file (a folder, a device such as /dev/null, a pipe such as /dev/stdout into one) is refused rather
+// than renamed over. Returns "" or the reason.
+std::string ResolveTarget(const std::string& path, PendingFile& file) {
+    file.Path = path;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return Failure(path, EISDIR);
+        if (!S_ISREG(info.st_mode))
+            return "cannot write " + QuotedPath(path) + ": " + KindOf(info.st_mode) +
+                   ", not a plain file, so it is left as it is; give - for standard output";
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) return Failure(path, errno);
+        file.Path = real;
+        std::free(real);
+        file.Replaces = true;
+        file.Mode = info.st_mode & 07777;
+        file.Owner = info.st_uid;
+        file.Group = info.st_gid;
+        return "";
+    }
+    if (errno != ENOENT) return Failure(path, errno);
+    // Nothing there, or a link to nothing: follow the links by hand to the name to create.
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        if (lstat(file.Path.c_str(), &info) != 0) return "";  // a missing folder is reported by CreateFailure
+        if (!S_ISLNK(info.st_mode)) return "";
+        std::string next = ReadLink(file.Path);
+        if (next.empty()) return Failure(path, errno != 0 ? errno : ENOENT);
+        file.Path = next;
+    }
+    return Failure(path, ELOOP);
+}
+
+// The temporary name beside `target`: its own name cut short where needed, so that the suffix never
+// takes a name at the length limit over it.
+std::string TempNameFor(const std::string& target) {
+    std::string folder = FolderOf(target);
+    std::string name = target.substr(folder.size());
+    long nameMax = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = FallbackNameMax;
+    std::size_t keep = static_cast<std::size_t>(nameMax) - TempSuffixLength;
+    if (name.size() > keep) name.resize(keep);
+    return folder + name + TempSuffix;
+}
+
+std::string OpenStandardOutput(PendingFile& file) {
+    file = PendingFile{};
+    file.Path = StandardOutputName;
+    if (isatty(STDOUT_FILENO))
+        return "cannot write standard output: it is a terminal, which shows no picture; redirect it or give a file "
+               "name";
+    // A copy, so that closing it reports delayed errors and never closes the stream itself.
+    file.Fd = dup(STDOUT_FILENO);
+    if (file.Fd < 0) return Failure(file.Path, errno);
+    return "";
 }
 
 mode_t NewFileMode() {
@@ -89,25 +206,72 @@ mode_t NewFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The replaced file's owner and mode on the new one, as far as this process may give them: root can
+// give the file back to its owner, anyone else only to one of their own groups. Owner first: a change
+// of owner clears the set-user-ID bit that the mode may then set again.
+int TakeOverOwnerAndMode(const PendingFile& file) {
+    if (!file.Replaces) return fchmod(file.Fd, NewFileMode()) == 0 ? 0 : errno;
+    // When neither is permitted the new file stays the writer's, and the mode is all that carries over.
+    bool owned = fchown(file.Fd, file.Owner, file.Group) == 0 || fchown(file.Fd, static_cast<uid_t>(-1), file.Group) == 0;
+    (void)owned;
+    return fchmod(file.Fd, file.Mode) == 0 ? 0 : errno;
+}
+
+// What identifies the file an output lands in: device and inode when it exists, else its folder,
+// links resolved, and its name.
+std::string Identity(const std::string& path) {
+    struct stat info {};
+    bool exists = IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0 : stat(path.c_str(), &info) == 0;
+    if (exists) return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    if (IsStandardOutput(path)) return "standard output";
+    PendingFile resolved;
+    ResolveTarget(path, resolved);
+    std::string folder = FolderOf(resolved.Path);
+    std::string name = resolved.Path.substr(folder.size());
+    char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr) return "name " + resolved.Path;
+    std::string identity = "name " + std::string(real) + "/" + name;
+    std::free(real);
+    return identity;
+}
+
 }  // namespace
 
+void PrepareOutputSignals() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    // A signal ignored when the program started stays ignored: nohup and background jobs rely on it.
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+    sigset_t all = CleanupSignalSet();
+    for (int signal : CleanupSignals()) {
+        if (sigaction(signal, nullptr, &PreviousAction[signal]) != 0) continue;
+        if (PreviousAction[signal].sa_handler == SIG_IGN) continue;
+        struct sigaction cleanup {};
+        cleanup.sa_sigaction = &RemovePendingAndPassOn;
+        cleanup.sa_flags = SA_SIGINFO;
+        cleanup.sa_mask = all;  // two signals at once remove the files once and pass the first on
+        sigaction(signal, &cleanup, nullptr);
+    }
+}
+
 std::string PendingOpen(PendingFile& file, const std::string& path) {
+    if (IsStandardOutput(path)) return OpenStandardOutput(file);
     // Checked first: the rename at the end would fail only after all the work.
-    std::string target;
-    if (int problem = ResolveTarget(path, target); problem != 0) return TargetFailure(path, problem);
-    InstallCleanup();
+    PendingFile opened;
+    if (std::string problem = ResolveTarget(path, opened); !problem.empty()) return problem;
+    PrepareOutputSignals();
     // Held back until the name is registered, so that no signal can fall between creating and registering.
-    sigset_t cleanup, previous;
-    sigemptyset(&cleanup);
-    for (int signal : CleanupSignals) sigaddset(&cleanup, signal);
+    sigset_t cleanup = CleanupSignalSet(), previous;
     sigprocmask(SIG_BLOCK, &cleanup, &previous);
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = mkstemp(temp.data());
+    opened.TempPath = TempNameFor(opened.Path);
+    opened.Fd = mkstemp(opened.TempPath.data());
     int problem = errno;
-    if (fd >= 0) Register(temp);
+    if (opened.Fd >= 0) Register(opened.TempPath);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (fd < 0) return Failure(path, problem);
-    file = PendingFile{target, temp, fd, 0};
+    if (opened.Fd < 0) return CreateFailure(path, opened.Path, problem);
+    file = opened;
     return "";
 }
 
@@ -126,10 +290,11 @@ void PendingWrite(PendingFile& file, std::span<const std::uint8_t> bytes) {
 std::string PendingCommit(PendingFile& file) {
     if (file.Fd < 0) return Failure(file.Path, EBADF);
     int problem = file.Problem;
-    if (problem == 0 && fchmod(file.Fd, NewFileMode()) != 0) problem = errno;
+    if (problem == 0 && !file.TempPath.empty()) problem = TakeOverOwnerAndMode(file);
     // close reports the errors of delayed writes, on network file systems among others.
     if (close(file.Fd) != 0 && problem == 0) problem = errno;
     file.Fd = -1;
+    if (file.TempPath.empty()) return problem == 0 ? "" : Failure(file.Path, problem);
     if (problem == 0 && std::rename(file.TempPath.c_str(), file.Path.c_str()) != 0) problem = errno;
     if (problem != 0) unlink(file.TempPath.c_str());
     Unregister(file.TempPath);
@@ -140,6 +305,7 @@ void PendingAbandon(PendingFile& file) {
     if (file.Fd < 0) return;
     close(file.Fd);
     file.Fd = -1;
+    if (file.TempPath.empty()) return;
     unlink(file.TempPath.c_str());
     Unregister(file.TempPath);
 }
@@ -157,4 +323,21 @@ std::string WriteWholeFile(const std::string& path, std::span<const std::uint8_t
     if (!error.empty()) return error;
     PendingWrite(file, bytes);
     return PendingCommit(file);
+}
+
+std::string DistinctOutputs(std::span<const NamedOutput> outputs) {
+    std::vector<std::string> identities;
+    for (const NamedOutput& output : outputs) identities.push_back(Identity(output.Path));
+    for (std::size_t later = 1; later < outputs.size(); ++later)
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (identities[earlier] != identities[later]) continue;
+            const NamedOutput& a = outputs[earlier];
+            const NamedOutput& b = outputs[later];
+            std::string where = IsStandardOutput(a.Path) || IsStandardOutput(b.Path)
+                                    ? std::string("standard output")
+                                    : QuotedPath(b.Path);
+            return std::string(a.Option) + " and " + std::string(b.Option) + " both write to " + where +
+                   ": give each output its own file";
+        }
+    return "";
 }

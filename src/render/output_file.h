@@ -4,16 +4,30 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
+
+/// The output name that means standard output, as in most Unix tools.
+inline constexpr std::string_view StandardOutputName = "-";
 
 /// A file written under a temporary name beside its final one, renamed over it only when complete,
-/// so a reader sees the old file or the whole new one. Removed if the process is interrupted,
-/// terminated or hung up on while it is open.
+/// so a reader sees the old file or the whole new one. Removed if a signal ends the process while
+/// it is open. Standard output ("-") is written straight through instead.
 struct PendingFile {
-    std::string Path;      ///< final name
-    std::string TempPath;  ///< name while it is written
+    std::string Path;      ///< final name, links resolved; "-" for standard output
+    std::string TempPath;  ///< name while it is written; "" for standard output
     int Fd = -1;           ///< -1 once committed or abandoned
     int Problem = 0;       ///< errno of the first failed write, 0 while all went well
+    bool Replaces = false;  ///< a file is there already: the new one takes over its mode and owner
+    mode_t Mode = 0;
+    uid_t Owner = 0;
+    gid_t Group = 0;
 };
+
+/// Makes every catchable signal that would end the process remove the pending files first, except
+/// those the caller set to be ignored, and turns a file-size limit into a failed write (EFBIG) rather
+/// than a death. Called once at start; PendingOpen calls it too.
+void PrepareOutputSignals();
 
 /// Starts a pending file for `path`; returns "" or the reason it cannot be written.
 std::string PendingOpen(PendingFile& file, const std::string& path);
@@ -28,3 +42,13 @@ void PendingAbandon(PendingFile& file);
 std::string CheckWritable(const std::string& path);
 /// Replaces `path` with `bytes` as a pending file; returns "" or the reason.
 std::string WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+/// One output of a run: the option that names it and its file ("-" for standard output).
+struct NamedOutput {
+    std::string_view Option;
+    std::string Path;
+};
+
+/// "" when no two outputs land in the same file (links followed, standard output included), else one
+/// line naming the two options: the second would silently replace the first.
+std::string DistinctOutputs(std::span<const NamedOutput> outputs);

@@ -164,3 +164,13 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
     if (options.Table && options.Dots) return "--table and --dots both write to standard output: give one of them";
     return "";
 }
+
+std::vector<std::pair<std::string_view, std::string>> RequestedOutputs(const RenderOptions& options) {
+    std::vector<std::pair<std::string_view, std::string>> outputs;
+    for (const PathOption& path : PathOptions)
+        if (path.Field != &RenderOptions::ScriptPath && options.*path.Field)
+            outputs.emplace_back(path.Name, *(options.*path.Field));
+    for (const FlagOption& flag : FlagOptions)
+        if (options.*flag.Field) outputs.emplace_back(flag.Name, "-");
+    return outputs;
+}

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Frames run when --frames is not given: one whole cycle of the moving dots.
 inline constexpr std::int64_t DefaultFrames = 11;
@@ -47,3 +49,6 @@ inline constexpr const char* RenderUsage =
 /// Fills `options` from the arguments that follow the program name. Returns "" on success, or one
 /// line saying what is wrong (without the program name).
 std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOptions& options);
+
+/// Every output the options ask for, as pairs of the option and its file: "-" for standard output.
+std::vector<std::pair<std::string_view, std::string>> RequestedOutputs(const RenderOptions& options);

@@ -85,12 +85,14 @@ std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::
     return "";
 }
 
+std::string TooLong() { return "longer than " + std::to_string(MaxScriptLineLength) + " characters"; }
+
 void EndLine(ScriptParser& parser) {
     std::string_view line = parser.Pending;
     if (line.ends_with('\r')) line.remove_suffix(1);  // a file written on Windows
     std::string error;
-    if (parser.Overlong || line.size() > MaxScriptLineLength) {
-        error = "longer than " + std::to_string(MaxScriptLineLength) + " characters";
+    if (line.size() > MaxScriptLineLength) {
+        error = TooLong();
     } else {
         error = ParseScriptLine(line, parser.LastFrame, parser.Events);
         if (error.empty() && parser.Events.size() > MaxScriptEvents)
@@ -99,15 +101,13 @@ void EndLine(ScriptParser& parser) {
     if (!error.empty()) parser.Error = "line " + std::to_string(parser.LineNumber) + ": " + error;
     ++parser.LineNumber;
     parser.Pending.clear();
-    parser.Overlong = false;
 }
 
-// Adds bytes to the current line; past the limit (and room for a '\r') only the fact is kept.
+// Adds bytes to the current line. Past the limit (and room for a '\r') the line is refused at once:
+// a file with no line end, such as /dev/zero, would otherwise be read to its end first.
 void Extend(ScriptParser& parser, std::string_view bytes) {
-    if (parser.Overlong) return;
     if (parser.Pending.size() + bytes.size() > MaxScriptLineLength + 1) {
-        parser.Overlong = true;
-        parser.Pending.clear();
+        parser.Error = "line " + std::to_string(parser.LineNumber) + ": " + TooLong();
         return;
     }
     parser.Pending.append(bytes);
@@ -123,13 +123,13 @@ void ScriptFeed(ScriptParser& parser, std::string_view bytes) {
             return;
         }
         Extend(parser, bytes.substr(0, newline));
-        EndLine(parser);
+        if (parser.Error.empty()) EndLine(parser);
         bytes.remove_prefix(newline + 1);
     }
 }
 
 void ScriptFinish(ScriptParser& parser) {
-    if (parser.Error.empty() && (parser.Overlong || !parser.Pending.empty())) EndLine(parser);
+    if (parser.Error.empty() && !parser.Pending.empty()) EndLine(parser);
 }
 
 std::string ParseScriptText(std::string_view text, std::int64_t lastFrame, std::vector<ScriptEvent>& events) {

@@ -19,8 +19,7 @@ struct ScriptParser {
     std::vector<ScriptEvent> Events;
     std::string Error;  ///< "" while all is well, else "line N: what was expected"
     std::int64_t LineNumber = 1;
-    std::string Pending;  ///< start of the current line
-    bool Overlong = false;
+    std::string Pending;  ///< the current line so far
 };
 
 /// Feeds the next bytes of the script; does nothing once an error is set.

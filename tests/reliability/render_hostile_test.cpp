@@ -1,12 +1,17 @@
-// varnotel-render against hostile scripts: huge files, mangled lines and 16-bit extremes. Whatever the
-// script, the run ends with one clear line and exit code 2, or succeeds; it never dies of a signal.
+// varnotel-render against hostile scripts and surroundings: huge files, mangled lines and 16-bit
+// extremes end with one clear line and exit code 2, or a correct run, never a signal; signals and file
+// size limits from outside end a run without a partial file, and signals ignored by the caller stay so.
 #include "render_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <csignal>
+#include <cstring>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +111,91 @@ TEST(RenderHostile, MangledScriptsNeverKillTheProgram) {
     }
     // Most mangled lines are refused; a few happen to stay valid (a key code of 65535 is not).
     EXPECT_GT(refused, 75) << "of 150 mangled scripts";
+}
+
+TEST(RenderHostile, ScriptWithNoLineEndStopsAtTheLimit) {
+    // /dev/zero never ends: a reader that waits for the end of the line never answers.
+    std::vector<std::string> args{"--frames", "3", "--script", "/dev/zero", "--png", "/dev/null"};
+    int exit = WaitForRenderToolWithin(StartRenderTool(args), 60);
+    ASSERT_EQ(exit, 2) << ShowArgs(args) << (exit == RunHung ? ": still reading after 60 s" : "");
+    ToolRun run = RunRenderTool(args);
+    EXPECT_NE(run.Err.find("line 1: longer than 4096 characters"), std::string::npos) << run.Err;
+}
+
+// A run writing a long GIF, caught once its temporary file exists; the folder holds nothing else.
+int StartLongGif(const ScratchFolder& folder, const ChildSetup& setup = {}) {
+    int pid = StartRenderTool({"--frames", "100000", "--gif", folder / "long.gif"}, setup);
+    for (int wait = 0; wait < 1000 && folder.Names().empty(); ++wait) usleep(10000);
+    return pid;
+}
+
+TEST(RenderHostile, EveryTerminatingSignalRemovesThePartialFile) {
+    // The processor's fault signals are left out: a sanitizer build reports them itself.
+    const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2,  SIGPIPE,  SIGALRM,
+                           SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSYS,   SIGRTMIN + 2, SIGRTMAX};
+    for (int signal : signals) {
+        ScratchFolder folder;
+        int pid = StartLongGif(folder);
+        bool writing = !folder.Names().empty();
+        kill(pid, signal);
+        EXPECT_EQ(WaitForRenderTool(pid), -signal) << strsignal(signal);
+        EXPECT_TRUE(writing) << strsignal(signal) << ": no temporary file seen within 10 s";
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{}) << "after " << strsignal(signal);
+    }
+}
+
+// The signals a process ignores, from the kernel's account of it: bit n - 1 stands for signal n.
+std::uint64_t IgnoredSignals(int pid) {
+    std::string status = ReadBytes("/proc/" + std::to_string(pid) + "/status");
+    std::size_t at = status.find("SigIgn:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7), nullptr, 16);
+}
+
+TEST(RenderHostile, SignalsIgnoredByTheCallerStayIgnored) {
+    // nohup ignores SIGHUP, a shell's background job SIGINT and SIGQUIT. Read while the GIF is being
+    // written, when every clean-up is in place; then the ignored signal, and SIGTERM to end the run.
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE}) {
+        ScratchFolder folder;
+        ChildSetup setup;
+        setup.Ignored = {signal};
+        int pid = StartLongGif(folder, setup);
+        EXPECT_FALSE(folder.Names().empty()) << strsignal(signal) << ": no temporary file seen within 10 s";
+        EXPECT_TRUE(IgnoredSignals(pid) >> (signal - 1) & 1) << strsignal(signal) << " was ignored by the caller";
+        kill(pid, signal);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForRenderTool(pid), -SIGTERM) << strsignal(signal) << " was ignored by the caller";
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{}) << strsignal(signal);
+    }
+}
+
+TEST(RenderHostile, FileSizeLimitIsAFailedWrite) {
+    // 4 KiB: less than any of the pictures, more than the one line of standard error.
+    constexpr long long LimitBytes = 4096;
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Expected;
+    };
+    ScratchFolder folder;
+    const Case cases[] = {
+        {"PNG", {"--png", folder / "keep.png"}, "cannot write \""},
+        {"GIF", {"--gif", folder / "keep.png"}, "cannot write \""},
+        {"lattice", {"--lattice", folder / "keep.png"}, "cannot write \""},
+        {"dots to a file", {"--dots", "--frames", "30"}, "cannot write the dots to standard output"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(folder / "keep.png", "old");
+        ChildSetup setup;
+        setup.FileSizeLimit = LimitBytes;
+        ToolRun run = RunRenderTool(c.Args, folder / "dots.txt", setup);
+        EXPECT_EQ(run.Exit, 1) << c.Name << ": " << ShowArgs(c.Args) << "\nstderr: " << run.Err;
+        EXPECT_TRUE(run.Err.starts_with("varnotel-render: ") && run.Err.find(c.Expected) != std::string::npos &&
+                    run.Err.find(std::strerror(EFBIG)) != std::string::npos)
+            << c.Name << ": " << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.Name << ": " << run.Err;
+        EXPECT_TRUE(ReadBytes(folder / "keep.png") == "old") << c.Name << ": keep.png was replaced";
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dots.txt", "keep.png"})) << c.Name;
+    }
 }
 
 }  // namespace

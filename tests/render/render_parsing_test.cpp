@@ -299,6 +299,8 @@ TEST(RenderScript, LineLengthLimitIsExactAndAMegabyteLineCostsNoMemory) {
         ASSERT_LE(parser.Pending.size(), MaxScriptLineLength + 1)
             << "after " << (k + 1) * chunk.size() << " bytes of one line";
     }
+    // Known once the limit is passed: a source with no line end, such as /dev/zero, need not be read on.
+    EXPECT_EQ(parser.Error, "line 2: longer than 4096 characters") << "before the line ended";
     ScriptFeed(parser, "\n1 key 6\n");
     EXPECT_EQ(parser.Error, "line 2: longer than 4096 characters");
 }

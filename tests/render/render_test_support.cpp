@@ -5,16 +5,20 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
+#include <grp.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +26,9 @@ extern char** environ;
 
 namespace {
 
-int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+// Forked rather than spawned: the child sets its limits, signals and user before it runs the program.
+int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+          const ChildSetup& setup, int stdoutFd = -1) {
     std::vector<std::string> argv{VARNOTEL_RENDER_PATH};
     // Under an emulator the program is started through it.
     if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty()) argv.insert(argv.begin(), emulator);
@@ -30,21 +36,35 @@ int Spawn(const std::vector<std::string>& args, const std::string& outPath, cons
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error(std::string("cannot start varnotel-render: ") + std::strerror(spawned));
-    return child;
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error(std::string("cannot start varnotel-render: ") + std::strerror(errno));
+    if (child > 0) return child;
+    // Only async-signal-safe calls from here to exec.
+    int in = open("/dev/null", O_RDONLY);
+    int out = stdoutFd >= 0 ? stdoutFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    // No core files in the tester's folder from the signals that would write them.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int signal : setup.Ignored) std::signal(signal, SIG_IGN);
+    if (setup.FileSizeLimit >= 0) {
+        rlimit limit{static_cast<rlim_t>(setup.FileSizeLimit), static_cast<rlim_t>(setup.FileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (setup.Umask >= 0) umask(static_cast<mode_t>(setup.Umask));
+    if (setup.User >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(setup.User)) != 0 ||
+                            setuid(static_cast<uid_t>(setup.User)) != 0))
+        _exit(127);
+    execve(pointers[0], pointers.data(), environ);
+    _exit(127);
 }
 
 }  // namespace
 
-int StartRenderTool(const std::vector<std::string>& args) { return Spawn(args, "/dev/null", "/dev/null"); }
+int StartRenderTool(const std::vector<std::string>& args, const ChildSetup& setup) {
+    return Spawn(args, "/dev/null", "/dev/null", setup);
+}
 
 int WaitForRenderTool(int pid) {
     int status = 0;
@@ -52,12 +72,37 @@ int WaitForRenderTool(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
+int WaitForRenderToolWithin(int pid, int seconds) {
+    constexpr int PollMs = 10;
+    for (int waited = 0; waited < seconds * 1000; waited += PollMs) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        usleep(PollMs * 1000);
+    }
+    kill(pid, SIGKILL);
+    WaitForRenderTool(pid);
+    return RunHung;
+}
+
+ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath, const ChildSetup& setup) {
     ScratchFolder streams;
-    std::string outPath = stdoutPath.empty() ? streams / "out" : stdoutPath;
     ToolRun run;
-    run.Exit = WaitForRenderTool(Spawn(args, outPath, streams / "err"));
-    if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
+    if (setup.StdoutPipe) {
+        int ends[2];
+        if (pipe(ends) != 0) throw std::runtime_error("cannot make a pipe");
+        int pid = Spawn(args, "", streams / "err", setup, ends[1]);
+        close(ends[1]);
+        char buffer[65536];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) != 0;)
+            if (got > 0) run.Out.append(buffer, static_cast<std::size_t>(got));
+            else if (errno != EINTR) break;
+        close(ends[0]);
+        run.Exit = WaitForRenderTool(pid);
+    } else {
+        std::string outPath = stdoutPath.empty() ? streams / "out" : stdoutPath;
+        run.Exit = WaitForRenderTool(Spawn(args, outPath, streams / "err", setup));
+        if (stdoutPath.empty()) run.Out = ReadBytes(outPath);
+    }
     run.Err = ReadBytes(streams / "err");
     return run;
 }

@@ -12,14 +12,27 @@ struct ToolRun {
     std::string Out, Err;
 };
 
+/// What a run's own process changes before the program starts, as a shell, nohup or a login would.
+struct ChildSetup {
+    std::vector<int> Ignored;     ///< signals set to be ignored, as nohup and a background job leave them
+    long long FileSizeLimit = -1;  ///< bytes any one file may grow to (ulimit -f), -1 for no limit
+    int Umask = -1;                ///< the process's umask, -1 to keep the tester's
+    int User = -1;                 ///< user and group id to run as (needs root), -1 to stay the tester
+    bool StdoutPipe = false;       ///< standard output a pipe the tester reads, in place of a file
+};
+
 /// Runs varnotel-render with `args`, standard input empty; standard output goes to `stdoutPath`
-/// when given (then Out stays empty), to a scratch file otherwise.
-ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath = "");
+/// when given (then Out stays empty), to a scratch file or a pipe otherwise.
+ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& stdoutPath = "",
+                      const ChildSetup& setup = {});
 
 /// Starts varnotel-render with `args` and returns at once with its process id; streams go to /dev/null.
-int StartRenderTool(const std::vector<std::string>& args);
+int StartRenderTool(const std::vector<std::string>& args, const ChildSetup& setup = {});
 /// Waits for a started run to end: its exit code, or minus the signal that ended it.
 int WaitForRenderTool(int pid);
+/// As WaitForRenderTool, but a run still going after `seconds` is killed and reported as RunHung.
+int WaitForRenderToolWithin(int pid, int seconds);
+inline constexpr int RunHung = 1000;
 
 /// The arguments as a shell would show them, for failure messages.
 std::string ShowArgs(const std::vector<std::string>& args);

@@ -303,6 +303,7 @@ struct NoWindowCase {
     const char* Name;
     std::vector<std::string> Environment;
     int ScreenWidth, ScreenHeight;  ///< a server of that size, or none when 0
+    int Depth = 24;                 ///< bits a pixel of that server's screen
 };
 
 TEST(NoWindow, PrintsOneLineAndExitsWithOne) {
@@ -311,6 +312,8 @@ TEST(NoWindow, PrintsOneLineAndExitsWithOne) {
         {"only SDL's dummy video driver", {"SDL_VIDEODRIVER=dummy"}, 0, 0},
         {"only SDL's offscreen video driver", {"SDL_VIDEODRIVER=offscreen"}, 0, 0},
         {"a screen smaller than the window", {}, 640, 480},
+        // 256 colours from a palette: SDL has no surface for it, and the window would stay black.
+        {"an 8-bit display", {}, 1024, 768, 8},
     };
     const std::string prefix = "varnotel: cannot open the graphics window: ";
     for (const NoWindowCase& c : cases) {
@@ -321,7 +324,7 @@ TEST(NoWindow, PrintsOneLineAndExitsWithOne) {
         std::vector<std::string> environment = c.Environment;
         if (c.ScreenWidth > 0) {
             std::string error;
-            ASSERT_TRUE(StartXServer(server, c.ScreenWidth, c.ScreenHeight, error)) << error;
+            ASSERT_TRUE(StartXServer(server, c.ScreenWidth, c.ScreenHeight, error, c.Depth)) << error;
             environment.push_back("DISPLAY=" + server.Name);
         }
         ChildProcess program;

@@ -257,17 +257,17 @@ XServer::~XServer() {
     if (Connection != nullptr) XCloseDisplay(Connection);
 }
 
-bool StartXServer(XServer& server, int width, int height, std::string& error) {
+bool StartXServer(XServer& server, int width, int height, std::string& error, int depth) {
     if (!ToolFound(VARNOTEL_XVFB, "Xvfb", error)) return false;
     int numberPipe[2];
     if (pipe2(numberPipe, O_CLOEXEC) != 0) {
         error = std::string("pipe failed: ") + std::strerror(errno);
         return false;
     }
-    // Depth 24: at 16 bits the grey of the dots would come back altered. -displayfd picks a free number.
+    // Depth 24 unless asked: at 16 bits the grey of the dots would come back altered. -displayfd picks a free number.
     std::vector<std::string> argv = {
         VARNOTEL_XVFB, "-displayfd", std::to_string(numberPipe[1]),
-        "-screen",     "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-screen",     "0",          std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
         "-nolisten",   "tcp",        "-noreset"};
     bool started = Spawn(server.Process, argv, ChildEnvironment({}), "", "", error, numberPipe[1]);
     close(numberPipe[1]);

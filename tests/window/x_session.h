@@ -41,7 +41,7 @@ void EndChild(ChildProcess& child);
 /// A readable account of a wait status: "exit code 1", "signal 9".
 std::string DescribeStatus(int status);
 
-/// An Xvfb server of depth 24 on a free display number, and a connection of the test to it.
+/// An Xvfb server on a free display number, and a connection of the test to it.
 struct XServer {
     ChildProcess Process;
     std::string Name;  ///< ":N"
@@ -53,7 +53,8 @@ struct XServer {
     ~XServer();
 };
 
-bool StartXServer(XServer& server, int width, int height, std::string& error);
+/// Starts the server with a screen of that size and depth in bits a pixel.
+bool StartXServer(XServer& server, int width, int height, std::string& error, int depth = 24);
 
 /// Runs xdotool with `args` on the server and waits for it; false with `error` set when it fails.
 bool RunXdotool(const XServer& server, const std::vector<std::string>& args, std::string& error);

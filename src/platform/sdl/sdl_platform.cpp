@@ -2,10 +2,10 @@
 // A window thread of its own starts SDL's video, owns the window, pumps its events and repaints from
 // the page shown under the drawing lock; the program's thread only draws into the pages and reads the
 // mouse state (atomics) and the key queue (under its own lock).
-// What it cannot do: one window at a time; no palette (pages are 24-bit colour); repaints are paced
-// by a timer at the display's refresh rate, not synchronised with it, so a repaint can tear; without a
-// window manager it takes no keyboard focus by itself. SDL's invisible "offscreen" and "dummy" video
-// drivers count as no display.
+// What it cannot do: one window at a time; no palette (pages are 24-bit colour, and a display of 8 bits
+// a pixel is refused); repaints are paced by a timer at the display's refresh rate, not synchronised
+// with it, so a repaint can tear; without a window manager it takes no keyboard focus by itself. SDL's
+// invisible "offscreen" and "dummy" video drivers count as no display.
 // Dependencies: SDL2 (2.26 or later), the shared pages and key queue, the C++ thread library.
 #include "platform/float_environment.h"
 #include "platform/key_queue.h"
@@ -94,7 +94,18 @@ SDL_Window* CreateSdlWindow(std::string& failure) {
     // Without SDL_WINDOW_RESIZABLE SDL fixes the minimum and maximum size: no sizing border, no maximise box.
     SDL_Window* window = SDL_CreateWindow(Shared.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           SurfaceWidth, SurfaceHeight, SDL_WINDOW_SHOWN);
-    if (window == nullptr) failure = SDL_GetError();
+    if (window == nullptr) {
+        failure = SDL_GetError();
+        return nullptr;
+    }
+    // A display of 256 palette colours (8 bits a pixel) gives no window surface: every repaint would be
+    // skipped and the window would stay black, so it is refused here, with the reason.
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        failure = std::string("the display's pixel format has no drawing surface in SDL (") + SDL_GetError() +
+                  "); a display of 16 or 24 bits a pixel is needed";
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
     return window;
 }
 
