@@ -28,6 +28,8 @@
 #include <fpu_control.h>
 #endif
 
+// Every test here watches a child process, which WebAssembly cannot make: there the traps go untested.
+#if GTEST_HAS_DEATH_TEST
 namespace {
 
 #if defined(_WIN32)
@@ -296,3 +298,4 @@ TEST(FloatingPointEnvironment, SettingItGivesThePictureWhateverTheProcessStarted
 }
 
 }  // namespace
+#endif

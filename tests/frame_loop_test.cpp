@@ -207,6 +207,10 @@ TEST_F(FrameLoopTest, PausesEveryFrame) {
 }
 
 TEST_F(FrameLoopTest, NoWindowEndsWithOneLineAndCodeOne) {
+#if defined(__EMSCRIPTEN__)
+    // emscripten's standard streams are the JavaScript console's, not descriptors a test can redirect.
+    GTEST_SKIP() << "standard output and error cannot be captured in WebAssembly";
+#endif
     HeadlessFailOpen("no display");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
@@ -220,6 +224,10 @@ TEST_F(FrameLoopTest, NoWindowEndsWithOneLineAndCodeOne) {
 }
 
 TEST_F(FrameLoopTest, ConsoleStaysQuiet) {
+#if defined(__EMSCRIPTEN__)
+    // emscripten's standard streams are the JavaScript console's, not descriptors a test can redirect.
+    GTEST_SKIP() << "standard output and error cannot be captured in WebAssembly";
+#endif
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     HeadlessScheduleMouse(2, 10, 10, 1);

@@ -109,6 +109,8 @@ TEST(HeadlessOrder, TheLoopsOwnOrderRuns) {
     EXPECT_EQ(hooked, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
+// A death test needs a child process, which WebAssembly cannot make.
+#if GTEST_HAS_DEATH_TEST
 TEST(HeadlessOrderDeathTest, ACallOutOfTheLoopsOrderEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, VARNOTEL_DEATH_TEST_STYLE);
     struct Case {
@@ -140,6 +142,7 @@ TEST(HeadlessOrderDeathTest, ACallOutOfTheLoopsOrderEndsTheProcess) {
     };
     for (const Case& c : cases) EXPECT_DEATH(OpenAndCall(c.Calls), c.Message) << c.What << ": " << Describe(c.Calls);
 }
+#endif
 
 TEST(HeadlessOrder, WithNoWindowOpenNothingIsChecked) {
     // Tests draw and read keys without a window; the order matters only to a running loop.

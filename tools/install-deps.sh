@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs, from Debian's packages, whatever the build, the program and the tests need and is missing.
+# Installs, from Debian's packages, whatever the build, the program and the tests need and is missing,
+# then the web page's test driver from npm, at the version its package-lock.json pins.
 set -eu
 
 packages="g++ cmake make pkg-config git
@@ -8,7 +9,8 @@ googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev
 lintian desktop-file-utils
-g++-mingw-w64-x86-64 wine wine64"
+g++-mingw-w64-x86-64 wine wine64
+emscripten chromium nodejs"
 
 # Installed for this machine's own architecture (or for all): with arm64 packages installed beside
 # them, a package name alone may match only the foreign one.
@@ -59,3 +61,8 @@ if [ -n "$missing" ]; then
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $missing >/dev/null
 fi
+
+# playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
+# or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
+root="$(cd "$(dirname "$0")/.." && pwd)"
+(cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build and its Debian package, the portable arithmetic, Linux on
-# ARM64 under qemu, the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, then the fuzzers, then the Windows build under Wine. Each stage prints its time.
+# everyday build, the optimised release build and its Debian package, the portable arithmetic, Linux
+# on ARM64 under qemu, the web site in node and in Chromium, the whole suite again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers, then
+# the Windows build under Wine. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -56,6 +57,14 @@ stage "ARM64 build, tests under qemu and package"
 build_preset arm64 -DVARNOTEL_WERROR=ON -DVARNOTEL_REFERENCE_RENDER="$root/build/default/bin/varnotel-render"
 ctest --preset arm64 -j "$jobs"
 (cd build/arm64 && cpack -G DEB >/dev/null && ls ./*.deb)
+
+# The site for the browser: the core and the backend's tests compiled to WebAssembly and run under
+# node, then the page end to end in headless Chromium, its canvas checked against the pictures of
+# the renderer built above.
+stage "web"
+build_preset web -DVARNOTEL_WERROR=ON
+ctest --preset web -j "$jobs"
+(cd tests/web && VARNOTEL_RENDER="$root/build/default/bin/varnotel-render" node --test)
 
 # Any sanitizer report ends its test with a failure. A floating-point trap is left to kill the
 # process with SIGFPE, as it does in the program, rather than being turned into a report: the tests

@@ -1,0 +1,23 @@
+// What the web backend offers its browser half (page.js), exported from the WebAssembly module.
+#pragma once
+
+#include <cstdint>
+
+/// Where the program is: before the page opened, running frames, or stopped by Esc.
+enum class WebRunState : int { NotStarted = 0, Running = 1, Ended = 2 };
+
+extern "C" {
+/// A mouse sample in canvas pixels with its button code (1, 2, 4, 8, 16 summed); one off the
+/// canvas is dropped, as the desktop window drops one outside its client area.
+void WebMouseEvent(int x, int y, int buttons);
+/// A key that types a character: its byte.
+void WebKeyChar(int code);
+/// A key without a character: the pair 0, `code`.
+void WebKeyPair(int code);
+/// The page shown as 800 x 600 R, G, B, A bytes when it has changed since the last call, else null.
+const std::uint8_t* WebChangedPicture();
+/// The run state, a WebRunState.
+int WebState();
+/// Frames whose picture has been shown since the page opened.
+std::uint32_t WebFramesShown();
+}

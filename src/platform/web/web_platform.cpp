@@ -1,0 +1,145 @@
+// Web backend: the program compiled to WebAssembly, its page shown on one 800 x 600 canvas of a web page.
+// The frame loop runs unchanged as one blocking loop: the pause (and TakeKey's wait) is
+// emscripten_sleep, which with -sASYNCIFY hands the browser back its thread for that long, so events
+// and repaints happen inside the pause, the only time the page can do anything. The browser half
+// (page.js) copies the page shown to the canvas on animation frames when it has changed, and passes in
+// the mouse, touch and keys already turned into this layer's codes through the functions exported below.
+// What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
+// close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
+// colour). After Esc the picture stays and nothing more is drawn; starting again is reloading the page.
+// Dependencies: emscripten (emscripten_sleep, ASYNCIFY), the shared pages and key queue.
+#include "platform/web/web_bridge.h"
+
+#include "platform/key_queue.h"
+#include "platform/page_store.h"
+#include "platform/platform.h"
+
+#include <emscripten.h>
+
+namespace {
+
+/// How often TakeKey looks at an empty queue, milliseconds.
+constexpr unsigned KeyPollMs = 10;
+
+struct WebShared {
+    WebRunState State = WebRunState::NotStarted;
+    KeyQueue Keys{};
+    std::uint16_t MouseX = 0, MouseY = 0, MouseButtons = 0;
+    std::uint32_t FramesShown = 0;
+    std::uint64_t PresentedGeneration = 0;
+    bool Presented = false;
+    /// The page shown as the canvas takes it: R, G, B, A bytes, row by row.
+    std::uint32_t Canvas[SurfaceWidth * SurfaceHeight];
+    /// The pixels of Canvas that may not be black, as the page's plot list gave them; a count above
+    /// the capacity means "too many to list".
+    std::uint32_t CanvasLit[PlottedListCapacity];
+    int CanvasLitCount = 0;
+};
+
+WebShared Shared;
+
+bool OnSurface(int x, int y) { return x >= 0 && y >= 0 && x < SurfaceWidth && y < SurfaceHeight; }
+
+// 0xRRGGBB to the bytes R, G, B, 255 of a little-endian word.
+std::uint32_t CanvasColour(std::uint32_t p) {
+    return 0xFF000000u | ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+// Brings the canvas buffer to the page shown. A frame lights a few thousand of the 480,000 pixels,
+// so when both the buffer's lit pixels and the page's are listed only those are rewritten.
+void CopyShownPage() {
+    const int shown = Pages.ShownPage;
+    const std::uint32_t* page = Pages.Pixels[shown];
+    const int plotted = Pages.PlottedCount[shown];
+    if (Shared.Presented && Shared.CanvasLitCount <= PlottedListCapacity && plotted <= PlottedListCapacity) {
+        for (int k = 0; k < Shared.CanvasLitCount; ++k) Shared.Canvas[Shared.CanvasLit[k]] = CanvasColour(0);
+        for (int k = 0; k < plotted; ++k) {
+            const std::uint32_t index = Pages.Plotted[shown][k];
+            Shared.Canvas[index] = CanvasColour(page[index]);
+        }
+    } else {
+        for (int k = 0; k < SurfaceWidth * SurfaceHeight; ++k) Shared.Canvas[k] = CanvasColour(page[k]);
+    }
+    Shared.CanvasLitCount = plotted;
+    if (plotted <= PlottedListCapacity)
+        for (int k = 0; k < plotted; ++k) Shared.CanvasLit[k] = Pages.Plotted[shown][k];
+}
+
+}  // namespace
+
+void StartPlatform() {}
+
+void StopPlatform() { ShutGraphicsWindow(); }
+
+void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
+    ResetPages();
+    KeyQueueClear(Shared.Keys);
+    Shared.MouseX = Shared.MouseY = Shared.MouseButtons = 0;
+    Shared.FramesShown = 0;
+    Shared.Presented = false;
+    Shared.State = WebRunState::Running;
+}
+
+const char* GraphicsWindowFailure() { return Shared.State == WebRunState::Running ? nullptr : "the page is not open"; }
+
+// The pages stay as they are: the canvas keeps the last picture.
+void ShutGraphicsWindow() {
+    if (Shared.State == WebRunState::Running) Shared.State = WebRunState::Ended;
+}
+
+std::int16_t MaxX() { return SurfaceWidth - 1; }
+std::int16_t MaxY() { return SurfaceHeight - 1; }
+
+void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
+
+void SelectShownPage(std::uint16_t page) {
+    PagesSelectShown(page);
+    ++Shared.FramesShown;
+}
+
+void ClearDrawPage() { PagesClearDraw(); }
+
+void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
+
+std::uint16_t QueryMouseX() { return Shared.MouseX; }
+std::uint16_t QueryMouseY() { return Shared.MouseY; }
+std::uint16_t QueryMouseButtons() { return Shared.MouseButtons; }
+
+bool KeyWaiting() { return Shared.Keys.Count > 0; }
+
+std::uint8_t TakeKey() {
+    while (Shared.State == WebRunState::Running && Shared.Keys.Count == 0) emscripten_sleep(KeyPollMs);
+    if (Shared.State != WebRunState::Running) return 0;
+    return KeyQueuePop(Shared.Keys);
+}
+
+void PauseMs(std::uint16_t ms) { emscripten_sleep(ms); }
+
+void WebMouseEvent(int x, int y, int buttons) {
+    // A drag carried beyond the canvas reports positions off the surface; the point stays where it was.
+    if (Shared.State != WebRunState::Running || !OnSurface(x, y)) return;
+    Shared.MouseX = static_cast<std::uint16_t>(x);
+    Shared.MouseY = static_cast<std::uint16_t>(y);
+    Shared.MouseButtons = static_cast<std::uint16_t>(buttons);
+}
+
+void WebKeyChar(int code) {
+    if (Shared.State == WebRunState::Running) KeyQueuePushChar(Shared.Keys, static_cast<std::uint8_t>(code));
+}
+
+void WebKeyPair(int code) {
+    if (Shared.State == WebRunState::Running) KeyQueuePushPair(Shared.Keys, static_cast<std::uint8_t>(code));
+}
+
+const std::uint8_t* WebChangedPicture() {
+    if (Shared.State == WebRunState::NotStarted) return nullptr;
+    if (Shared.Presented && Pages.ShownGeneration == Shared.PresentedGeneration) return nullptr;
+    CopyShownPage();
+    Shared.PresentedGeneration = Pages.ShownGeneration;
+    Shared.Presented = true;
+    return reinterpret_cast<const std::uint8_t*>(Shared.Canvas);
+}
+
+int WebState() { return static_cast<int>(Shared.State); }
+
+std::uint32_t WebFramesShown() { return Shared.FramesShown; }

@@ -1,0 +1,134 @@
+// What the web page's tests and benchmark share: the site on a local server, headless Chromium, the
+// canvas as a list of lit pixels, and the reference pictures of the headless renderer.
+'use strict';
+
+const http = require('node:http');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
+const renderPath = process.env.VARNOTEL_RENDER || path.join(root, 'build', 'default', 'bin', 'varnotel-render');
+const chromiumPath = process.env.VARNOTEL_CHROMIUM || '/usr/bin/chromium';
+
+/// Frames in one cycle of the moving dots, and one to spare.
+const PhaseFrames = 12;
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css',
+};
+
+/// Serves the site folder on a free local port; resolves to { url, server }.
+function serveSite() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(siteDir, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, server }));
+  });
+}
+
+/// Headless Chromium as this machine allows it: root, no GPU, no network of its own.
+function launchChromium() {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+/// Opens the site in a new page of `browser`, large enough for the canvas at its own size; `errors`
+/// collects every console error and uncaught exception.
+async function openSite(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
+  return { page, errors };
+}
+
+/// Waits until the program has shown `frames` more frames and the canvas has been repainted after them.
+async function waitFrames(page, frames = 4) {
+  const start = await page.evaluate(() => window.varnotel.framesShown());
+  await page.waitForFunction((n) => window.varnotel.framesShown() >= n, start + frames, { timeout: 10000 });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+/// The canvas as the renderer's --dots lists it ("x y" lines of the lit pixels, row by row), and
+/// every lit pixel whose colour is not the dots' light grey.
+function canvasDots(page) {
+  return page.evaluate(() => {
+    const data = document.getElementById('room').getContext('2d').getImageData(0, 0, 800, 600).data;
+    let text = '';
+    const wrong = [];
+    for (let i = 0; i < 800 * 600; i++) {
+      const r = data[4 * i], g = data[4 * i + 1], b = data[4 * i + 2];
+      if (r === 0 && g === 0 && b === 0) continue;
+      text += `${i % 800} ${Math.floor(i / 800)}\n`;
+      if ((r !== 168 || g !== 168 || b !== 168) && wrong.length < 5) wrong.push(`(${i % 800}, ${Math.floor(i / 800)}) = ${r},${g},${b}`);
+    }
+    return { text, wrong };
+  });
+}
+
+const referenceCache = new Map();
+
+/// The renderer's pictures of one cycle with the source and the listener at the given canvas pixels
+/// (null for the default position), as --dots text, one for each phase.
+function referencePictures(source, listener) {
+  const key = JSON.stringify([source, listener]);
+  if (referenceCache.has(key)) return referenceCache.get(key);
+  const args = [];
+  if (source) args.push('--source', `${source.x},${source.y}`);
+  if (listener) args.push('--listener', `${listener.x},${listener.y}`);
+  const pictures = [];
+  // From frame 2 both points stand where asked; the cycle then repeats every 11 frames.
+  for (let frames = 2; frames < 2 + PhaseFrames; frames++)
+    pictures.push(execFileSync(renderPath, ['--frames', String(frames), '--dots', ...args], { encoding: 'utf8' }));
+  referenceCache.set(key, pictures);
+  return pictures;
+}
+
+/// Which of the reference pictures `text` equals, or -1; with the fewest differing pixels for a message.
+function matchPhase(text, pictures) {
+  const index = pictures.indexOf(text);
+  if (index >= 0) return { index, closest: 0 };
+  const lit = new Set(text.split('\n'));
+  let closest = Infinity;
+  for (const p of pictures) {
+    const other = new Set(p.split('\n'));
+    let differ = 0;
+    for (const l of lit) if (!other.has(l)) differ++;
+    for (const l of other) if (!lit.has(l)) differ++;
+    closest = Math.min(closest, differ);
+  }
+  return { index: -1, closest };
+}
+
+/// The viewport point at the middle of canvas pixel (x, y).
+async function clientPoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('room').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + ((x + 0.5) * r.width) / 800, y: r.top + ((y + 0.5) * r.height) / 600 };
+}
+
+module.exports = {
+  siteDir, renderPath, serveSite, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
+  matchPhase, clientPoint,
+};

@@ -1,0 +1,134 @@
+// The web backend as its browser half sees it: mouse samples, key bytes, the picture handed to the
+// canvas and the end of the run.
+#include "platform/page_store.h"
+#include "platform/platform.h"
+#include "platform/web/web_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class WebBackend : public testing::Test {
+protected:
+    void SetUp() override {
+        std::int16_t driver = 3, mode = 6;
+        OpenGraphicsWindow(driver, mode, "VARNOTEL");
+    }
+    void TearDown() override { ShutGraphicsWindow(); }
+};
+
+// The four bytes the canvas gets for pixel (x, y) of `picture`.
+void ExpectCanvasPixel(const std::uint8_t* picture, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint8_t* p = picture + 4 * (y * SurfaceWidth + x);
+    EXPECT_EQ(p[0], r) << "red of (" << x << ", " << y << ")";
+    EXPECT_EQ(p[1], g) << "green of (" << x << ", " << y << ")";
+    EXPECT_EQ(p[2], b) << "blue of (" << x << ", " << y << ")";
+    EXPECT_EQ(p[3], 255) << "alpha of (" << x << ", " << y << ")";
+}
+
+TEST_F(WebBackend, MouseSamplesOnTheCanvasAreKeptAndThoseOffItDropped) {
+    EXPECT_EQ(QueryMouseX(), 0);
+    EXPECT_EQ(QueryMouseButtons(), 0);
+    struct Case {
+        int X, Y, Buttons;
+        std::uint16_t ExpectX, ExpectY, ExpectButtons;
+    };
+    const Case cases[] = {
+        {10, 20, 1, 10, 20, 1},    {799, 599, 2, 799, 599, 2}, {800, 300, 0, 799, 599, 2}, {300, 600, 0, 799, 599, 2},
+        {-1, 300, 0, 799, 599, 2}, {0, 0, 9, 0, 0, 9},         {0, -5, 0, 0, 0, 9},        {7, 8, 31, 7, 8, 31},
+    };
+    for (const Case& c : cases) {
+        WebMouseEvent(c.X, c.Y, c.Buttons);
+        EXPECT_EQ(QueryMouseX(), c.ExpectX) << "after (" << c.X << ", " << c.Y << ") code " << c.Buttons;
+        EXPECT_EQ(QueryMouseY(), c.ExpectY) << "after (" << c.X << ", " << c.Y << ") code " << c.Buttons;
+        EXPECT_EQ(QueryMouseButtons(), c.ExpectButtons) << "after (" << c.X << ", " << c.Y << ") code " << c.Buttons;
+    }
+}
+
+TEST_F(WebBackend, KeysQueueAsBytesAndPairsInTheOrderTyped) {
+    EXPECT_FALSE(KeyWaiting());
+    WebKeyChar('a');
+    WebKeyPair(75);
+    WebKeyChar(27);
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(TakeKey(), 'a');
+    EXPECT_EQ(TakeKey(), 0);
+    EXPECT_EQ(TakeKey(), 75);
+    EXPECT_EQ(TakeKey(), 27);
+    EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(WebBackend, ThePictureIsHandedOverInCanvasByteOrderOnlyWhenTheShownPageChanged) {
+    const std::uint8_t* first = WebChangedPicture();
+    ASSERT_NE(first, nullptr) << "the first picture of an open page";
+    ExpectCanvasPixel(first, 0, 0, 0, 0, 0);
+    EXPECT_EQ(WebChangedPicture(), nullptr) << "nothing changed";
+
+    // Page 0 is drawn to and shown: a plot changes what is shown.
+    PlotPixel(3, 4, 0x123456);
+    const std::uint8_t* plotted = WebChangedPicture();
+    ASSERT_NE(plotted, nullptr) << "after a plot on the page shown";
+    ExpectCanvasPixel(plotted, 3, 4, 0x12, 0x34, 0x56);
+    ExpectCanvasPixel(plotted, 4, 4, 0, 0, 0);
+
+    // Drawing on a page not shown changes nothing until that page is shown.
+    SelectDrawPage(1);
+    PlotPixel(799, 599, 0xA8A8A8);
+    EXPECT_EQ(WebChangedPicture(), nullptr) << "after a plot on a page not shown";
+    SelectShownPage(1);
+    const std::uint8_t* flipped = WebChangedPicture();
+    ASSERT_NE(flipped, nullptr) << "after showing page 1";
+    ExpectCanvasPixel(flipped, 799, 599, 168, 168, 168);
+    ExpectCanvasPixel(flipped, 3, 4, 0, 0, 0);
+    EXPECT_EQ(WebFramesShown(), 1u);
+}
+
+TEST_F(WebBackend, APageWithMoreDotsThanItsPlotListIsCopiedWholeAndClearedWhole) {
+    // Page 0: more dots than the list keeps, the last ones beyond it.
+    const int dots = PlottedListCapacity + 10;
+    for (int k = 0; k < dots; ++k)
+        PlotPixel(static_cast<std::int16_t>(k % SurfaceWidth), static_cast<std::int16_t>(k / SurfaceWidth), 0xA8A8A8);
+    const int lastX = (dots - 1) % SurfaceWidth, lastY = (dots - 1) / SurfaceWidth;
+    const std::uint8_t* full = WebChangedPicture();
+    ASSERT_NE(full, nullptr);
+    ExpectCanvasPixel(full, lastX, lastY, 168, 168, 168);
+
+    SelectDrawPage(1);
+    PlotPixel(400, 300, 0xA8A8A8);
+    SelectShownPage(1);
+    const std::uint8_t* next = WebChangedPicture();
+    ASSERT_NE(next, nullptr);
+    ExpectCanvasPixel(next, lastX, lastY, 0, 0, 0);
+    ExpectCanvasPixel(next, 0, 0, 0, 0, 0);
+    ExpectCanvasPixel(next, 400, 300, 168, 168, 168);
+
+    // Back to page 0, now cleared but for one dot: the listed path rewrites only what it must.
+    SelectDrawPage(0);
+    ClearDrawPage();
+    PlotPixel(1, 2, 0x0000FF);
+    SelectShownPage(0);
+    const std::uint8_t* back = WebChangedPicture();
+    ASSERT_NE(back, nullptr);
+    ExpectCanvasPixel(back, 400, 300, 0, 0, 0);
+    ExpectCanvasPixel(back, lastX, lastY, 0, 0, 0);
+    ExpectCanvasPixel(back, 1, 2, 0, 0, 255);
+}
+
+TEST_F(WebBackend, AfterTheEndThePictureStaysAndNothingMoreArrives) {
+    PlotPixel(5, 5, 0xA8A8A8);
+    ASSERT_NE(WebChangedPicture(), nullptr);
+    EXPECT_EQ(WebState(), static_cast<int>(WebRunState::Running));
+    ShutGraphicsWindow();
+    EXPECT_EQ(WebState(), static_cast<int>(WebRunState::Ended));
+    EXPECT_EQ(WebChangedPicture(), nullptr) << "the last picture stays as it was";
+    WebKeyChar('x');
+    WebMouseEvent(50, 60, 1);
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_EQ(QueryMouseX(), 0);
+    // With no page open TakeKey gives 0 at once rather than waiting for a key that cannot come.
+    EXPECT_EQ(TakeKey(), 0);
+}
+
+}  // namespace
