@@ -1,42 +1,30 @@
 // SDL's mouse, keyboard and window events turned into mouse samples and key bytes.
 #include "platform/sdl/sdl_input.h"
 
+#include "platform/input_codes.h"
 #include "platform/page_store.h"
 
 namespace {
 
-/// Button code parts of a mouse sample.
-constexpr std::uint16_t LeftButtonCode = 1;
-constexpr std::uint16_t RightButtonCode = 2;
-constexpr std::uint16_t MiddleButtonCode = 4;
-constexpr std::uint16_t ShiftCode = 8;
-constexpr std::uint16_t CtrlCode = 16;
-
-// Keys without a character keep the PC keyboard's extended codes, in which Alt+F4 is 107; none of them is 27.
-struct NoCharKey {
+/// Keys without a character, by the SDL key that gives them.
+struct NoCharKeyOf {
     SDL_Keycode Key;
-    std::uint8_t Plain, Shift, Ctrl, Alt;
+    NoCharKey Which;
 };
 
-constexpr NoCharKey NoCharKeys[] = {
-    {SDLK_F1, 59, 84, 94, 104},      {SDLK_F2, 60, 85, 95, 105},        {SDLK_F3, 61, 86, 96, 106},
-    {SDLK_F4, 62, 87, 97, 107},      {SDLK_F5, 63, 88, 98, 108},        {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110},     {SDLK_F8, 66, 91, 101, 111},       {SDLK_F9, 67, 92, 102, 112},
-    {SDLK_F10, 68, 93, 103, 113},    {SDLK_F11, 133, 135, 137, 139},    {SDLK_F12, 134, 136, 138, 140},
-    {SDLK_HOME, 71, 71, 119, 151},   {SDLK_UP, 72, 72, 141, 152},       {SDLK_PAGEUP, 73, 73, 132, 153},
-    {SDLK_LEFT, 75, 75, 115, 155},   {SDLK_RIGHT, 77, 77, 116, 157},    {SDLK_END, 79, 79, 117, 159},
-    {SDLK_DOWN, 80, 80, 145, 160},   {SDLK_PAGEDOWN, 81, 81, 118, 161}, {SDLK_INSERT, 82, 82, 146, 162},
-    {SDLK_DELETE, 83, 83, 147, 163},
+constexpr NoCharKeyOf NoCharKeys[] = {
+    {SDLK_F1, NoCharKey::F1},         {SDLK_F2, NoCharKey::F2},
+    {SDLK_F3, NoCharKey::F3},         {SDLK_F4, NoCharKey::F4},
+    {SDLK_F5, NoCharKey::F5},         {SDLK_F6, NoCharKey::F6},
+    {SDLK_F7, NoCharKey::F7},         {SDLK_F8, NoCharKey::F8},
+    {SDLK_F9, NoCharKey::F9},         {SDLK_F10, NoCharKey::F10},
+    {SDLK_F11, NoCharKey::F11},       {SDLK_F12, NoCharKey::F12},
+    {SDLK_HOME, NoCharKey::Home},     {SDLK_UP, NoCharKey::Up},
+    {SDLK_PAGEUP, NoCharKey::PageUp}, {SDLK_LEFT, NoCharKey::Left},
+    {SDLK_RIGHT, NoCharKey::Right},   {SDLK_END, NoCharKey::End},
+    {SDLK_DOWN, NoCharKey::Down},     {SDLK_PAGEDOWN, NoCharKey::PageDown},
+    {SDLK_INSERT, NoCharKey::Insert}, {SDLK_DELETE, NoCharKey::Delete},
 };
-
-// Alt with a letter gives the letter key's scan code, a to z.
-constexpr std::uint8_t AltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-// Alt with 1 to 9 gives 120 to 128, Alt with 0 gives 129.
-constexpr std::uint8_t AltDigitOneCode = 120;
-constexpr std::uint8_t AltDigitZeroCode = 129;
-// Shift+Tab has no character of its own.
-constexpr std::uint8_t BackTabCode = 15;
 
 constexpr std::uint8_t EnterByte = 13, TabByte = 9, BackspaceByte = 8;
 
@@ -92,9 +80,9 @@ bool KeyDownItem(SDL_Keycode key, std::uint16_t mod, KeyItem& item) {
             break;
     }
     if ((mod & KMOD_NUM) == 0) key = KeypadNavigation(key);
-    for (const NoCharKey& k : NoCharKeys) {
+    for (const NoCharKeyOf& k : NoCharKeys) {
         if (k.Key != key) continue;
-        item = {true, alt ? k.Alt : ctrl ? k.Ctrl : shift ? k.Shift : k.Plain};
+        item = {true, NoCharCode(k.Which, shift, ctrl, alt)};
         return true;
     }
     // Ctrl with Alt is AltGr on many layouts, which types a character: the text event has it.
