@@ -9,7 +9,7 @@
 
 namespace {
 
-/// Seed of the clap's noise: any fixed number, so that every run makes the same clap.
+/// Start of the clap's noise generator: any fixed number, so that every run makes the same clap.
 constexpr std::uint32_t ClapNoiseSeed = 1849;
 /// Length of the synthesised clap, seconds: its envelope has fallen below 1e-6 by then.
 constexpr double ClapSeconds = 0.08;

@@ -77,7 +77,7 @@ std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound&
 /// response would outlast MaxSoundSeconds, why.
 std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vector<double>& response);
 
-/// A hand clap made up here, at SoundSampleRateHz: a burst of noise of fixed seed, band-passed
+/// A hand clap made up here, at SoundSampleRateHz: a burst of noise from a fixed start, band-passed
 /// around the 1 to 2 kHz where two cupped hands ring, rising within half a millisecond and dying
 /// away within a few tens. The same samples on every call.
 std::vector<double> SynthesisedClap();

@@ -1,6 +1,6 @@
 // The long differential run: OPS operations of every kind (or of one) on drawn operands, the integer
 // form against the x87 unit where there is one and against MPFR elsewhere; any difference fails.
-//   varnotel_extended_differential OPS SEED [OPERATION]
+//   varnotel_extended_differential OPS START [OPERATION]
 #include "extended_reference.h"
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OPS SEED [OPERATION]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OPS START [OPERATION]\n", argv[0]);
         return 2;
     }
     const long long count = std::strtoll(argv[1], nullptr, 10);
