@@ -6,11 +6,12 @@
 // a pixel is refused); repaints are paced by a timer at the display's refresh rate, not synchronised
 // with it, so a repaint can tear; without a window manager it takes no keyboard focus by itself. SDL's
 // invisible "offscreen" and "dummy" video drivers count as no display.
-// Dependencies: SDL2 (2.26 or later), the shared pages and key queue, the C++ thread library.
+// Dependencies: SDL2 (2.26 or later), the shared pages, key queue and window-thread start,
+// the C++ thread library.
 #include "platform/float_environment.h"
-#include "platform/key_queue.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
+#include "platform/window_thread.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/x11_errors.h"
 
@@ -34,31 +35,18 @@ struct WindowShared {
     std::thread Thread;
     std::string Caption;  // written before the thread starts
 
-    std::mutex StartLock;
-    std::condition_variable StartDone;
-    bool Started = false;  // under StartLock: the thread has either shown the window or given up
-    std::string Failure;   // written by the thread before Started; read once Started is seen
+    WindowStart Start;
 
     std::atomic<bool> Open{false};
     std::atomic<bool> StopAsked{false};
 
-    std::atomic<std::uint16_t> MouseX{0}, MouseY{0}, MouseButtons{0};
-
-    std::mutex KeyLock;
-    KeyQueue Keys{};                   // under KeyLock
+    WindowInput Input;
     std::condition_variable KeyAdded;  // told when keys are queued and when the window thread ends
 };
 
 // Never destroyed: when the X server goes away Xlib ends the process with exit(1) from the window
 // thread, and a joinable std::thread destroyed at exit would turn that into an abort.
 WindowShared& Shared = *new WindowShared;
-
-void ReportStart(const std::string& failure) {
-    std::lock_guard<std::mutex> hold(Shared.StartLock);
-    Shared.Failure = failure;
-    Shared.Started = true;
-    Shared.StartDone.notify_all();
-}
 
 // Starts SDL's video and creates the window, or says why it cannot.
 SDL_Window* CreateSdlWindow(std::string& failure) {
@@ -142,15 +130,16 @@ Uint64 RefreshPeriodMs(SDL_Window* window) {
 
 void Apply(const InputEffect& effect) {
     if (effect.MouseSeen)
-        StoreMouseState(Shared.MouseX, Shared.MouseY, Shared.MouseButtons, effect.X, effect.Y, effect.Buttons);
+        StoreMouseState(Shared.Input.MouseX, Shared.Input.MouseY, Shared.Input.MouseButtons, effect.X, effect.Y,
+                        effect.Buttons);
     if (effect.KeyCount == 0) return;
     {
-        std::lock_guard<std::mutex> hold(Shared.KeyLock);
+        std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
         for (int k = 0; k < effect.KeyCount; ++k) {
             if (effect.Keys[k].IsPair)
-                KeyQueuePushPair(Shared.Keys, effect.Keys[k].Code);
+                KeyQueuePushPair(Shared.Input.Keys, effect.Keys[k].Code);
             else
-                KeyQueuePushChar(Shared.Keys, effect.Keys[k].Code);
+                KeyQueuePushChar(Shared.Input.Keys, effect.Keys[k].Code);
         }
     }
     Shared.KeyAdded.notify_all();
@@ -200,31 +189,23 @@ void RunWindowThread() {
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
-        ReportStart(failure);
+        ReportWindowStart(Shared.Start, failure);
         return;
     }
     SDL_RaiseWindow(window);
     std::uint64_t repainted = Repaint(window);
     Shared.Open.store(true);
-    ReportStart("");
+    ReportWindowStart(Shared.Start, "");
     PumpUntilStopped(window, repainted);
     {
         // Under the key lock, so that a TakeKey between its test and its wait cannot miss the news.
-        std::lock_guard<std::mutex> hold(Shared.KeyLock);
+        std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
         Shared.Open.store(false);
     }
     Shared.KeyAdded.notify_all();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
-}
-
-void ClearInput() {
-    Shared.MouseX.store(0);
-    Shared.MouseY.store(0);
-    Shared.MouseButtons.store(0);
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    KeyQueueClear(Shared.Keys);
 }
 
 }  // namespace
@@ -237,24 +218,15 @@ void StopPlatform() { ShutGraphicsWindow(); }
 void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char* caption) {
     if (Shared.Thread.joinable()) return;
     ResetPages();
-    ClearInput();
+    ClearWindowInput(Shared.Input);
     Shared.Caption = caption != nullptr ? caption : "";
     Shared.StopAsked.store(false);
-    {
-        std::lock_guard<std::mutex> hold(Shared.StartLock);
-        Shared.Started = false;
-    }
-    Shared.Thread = std::thread(RunWindowThread);
-    std::unique_lock<std::mutex> hold(Shared.StartLock);
-    Shared.StartDone.wait(hold, [] { return Shared.Started; });
-    bool failed = !Shared.Failure.empty();
-    hold.unlock();
-    if (failed) Shared.Thread.join();
+    StartWindowThread(Shared.Start, Shared.Thread, RunWindowThread);
 }
 
 const char* GraphicsWindowFailure() {
     if (Shared.Open.load()) return nullptr;
-    return Shared.Failure.empty() ? "the window is not open" : Shared.Failure.c_str();
+    return Shared.Start.Failure.empty() ? "the window is not open" : Shared.Start.Failure.c_str();
 }
 
 void ShutGraphicsWindow() {
@@ -271,21 +243,21 @@ void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
 void ClearDrawPage() { PagesClearDraw(); }
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
 
-std::uint16_t QueryMouseX() { return Shared.MouseX.load(); }
-std::uint16_t QueryMouseY() { return Shared.MouseY.load(); }
-std::uint16_t QueryMouseButtons() { return Shared.MouseButtons.load(); }
+std::uint16_t QueryMouseX() { return Shared.Input.MouseX.load(); }
+std::uint16_t QueryMouseY() { return Shared.Input.MouseY.load(); }
+std::uint16_t QueryMouseButtons() { return Shared.Input.MouseButtons.load(); }
 
 bool KeyWaiting() {
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    return Shared.Open.load() && Shared.Keys.Count > 0;
+    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
+    return Shared.Open.load() && Shared.Input.Keys.Count > 0;
 }
 
 std::uint8_t TakeKey() {
-    std::unique_lock<std::mutex> hold(Shared.KeyLock);
-    Shared.KeyAdded.wait(hold, [] { return Shared.Keys.Count > 0 || !Shared.Open.load(); });
+    std::unique_lock<std::mutex> hold(Shared.Input.KeyLock);
+    Shared.KeyAdded.wait(hold, [] { return Shared.Input.Keys.Count > 0 || !Shared.Open.load(); });
     // Keys left from a window that has closed are not handed out.
     if (!Shared.Open.load()) return 0;
-    return KeyQueuePop(Shared.Keys);
+    return KeyQueuePop(Shared.Input.Keys);
 }
 
 void PauseMs(std::uint16_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -7,11 +7,12 @@
 // What it cannot do: one window at a time; no palette (pages are 24-bit colour); repaints are paced
 // at the display's refresh rate, not synchronised with it, so a repaint can tear; the pixels are the
 // screen's own (the process declares itself DPI-aware), so on a scaled display the window is small.
-// Dependencies: user32, gdi32 and winmm, the shared pages and key queue, the C++ thread library.
+// Dependencies: user32, gdi32 and winmm, the shared pages, key queue and window-thread start,
+// the C++ thread library.
 #include "platform/float_environment.h"
-#include "platform/key_queue.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
+#include "platform/window_thread.h"
 #include "platform/win32/win32_input.h"
 
 #include <windows.h>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -46,18 +46,12 @@ struct WindowShared {
     std::thread Thread;
     std::string Caption;  // written before the thread starts
 
-    std::mutex StartLock;
-    std::condition_variable StartDone;
-    bool Started = false;  // under StartLock: the thread has either shown the window or given up
-    std::string Failure;   // written by the thread before Started; read once Started is seen
+    WindowStart Start;
 
     std::atomic<bool> Open{false};
     std::atomic<HWND> Window{nullptr};
 
-    std::atomic<std::uint16_t> MouseX{0}, MouseY{0}, MouseButtons{0};
-
-    std::mutex KeyLock;
-    KeyQueue Keys{};  // under KeyLock
+    WindowInput Input;
 
     bool TimerRaised = false;  // the program's thread only
 
@@ -72,14 +66,9 @@ struct WindowShared {
 // Never destroyed: a joinable std::thread destroyed at exit would end the process with an abort.
 WindowShared& Shared = *new WindowShared;
 
-void ReportStart(const std::string& failure) {
-    std::lock_guard<std::mutex> hold(Shared.StartLock);
-    Shared.Failure = failure;
-    Shared.Started = true;
-    Shared.StartDone.notify_all();
+std::string LastErrorText(const char* what) {
+    return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
-
-std::string LastErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
 
 void Apply(const InputEffect& effect) {
     if (effect.MouseSeen) {
@@ -87,17 +76,17 @@ void Apply(const InputEffect& effect) {
         // stores its code first: a sample with the new position then always has code 0 and moves
         // nothing. A held code is stored last: a mixed sample then moves the point once to a near
         // place, and the next frame puts it right.
-        if (effect.Buttons == 0) Shared.MouseButtons.store(0);
-        Shared.MouseX.store(effect.X);
-        Shared.MouseY.store(effect.Y);
-        Shared.MouseButtons.store(effect.Buttons);
+        if (effect.Buttons == 0) Shared.Input.MouseButtons.store(0);
+        Shared.Input.MouseX.store(effect.X);
+        Shared.Input.MouseY.store(effect.Y);
+        Shared.Input.MouseButtons.store(effect.Buttons);
     }
     if (!effect.KeySeen) return;
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
+    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
     if (effect.Key.IsPair)
-        KeyQueuePushPair(Shared.Keys, effect.Key.Code);
+        KeyQueuePushPair(Shared.Input.Keys, effect.Key.Code);
     else
-        KeyQueuePushChar(Shared.Keys, effect.Key.Code);
+        KeyQueuePushChar(Shared.Input.Keys, effect.Key.Code);
 }
 
 // Copies the page shown into the DIB section when it has changed, or always when `force`.
@@ -208,9 +197,9 @@ HWND CreateProgramWindow(std::string& failure) {
     AdjustWindowRectEx(&frame, WindowStyle, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    HWND window = CreateWindowExA(0, WindowClassName, Shared.Caption.c_str(), WindowStyle, (screenWidth - width) / 2,
-                                  std::max(0, (screenHeight - height) / 2), width, height, nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, WindowClassName, Shared.Caption.c_str(), WindowStyle, (screenWidth - width) / 2,
+                        std::max(0, (screenHeight - height) / 2), width, height, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) failure = LastErrorText("CreateWindowEx");
     return window;
 }
@@ -270,7 +259,7 @@ void RunWindowThread() {
     HWND window = CreateSurface(failure) ? CreateProgramWindow(failure) : nullptr;
     if (window == nullptr) {
         DestroySurface();
-        ReportStart(failure);
+        ReportWindowStart(Shared.Start, failure);
         return;
     }
     ShowWindow(window, SW_SHOWNORMAL);
@@ -278,24 +267,16 @@ void RunWindowThread() {
     SetForegroundWindow(window);
     Shared.Window.store(window);
     Shared.Open.store(true);
-    ReportStart("");
+    ReportWindowStart(Shared.Start, "");
     PumpUntilStopped(window);
     Shared.Window.store(nullptr);
     DestroySurface();
 }
 
-void ClearInput() {
-    Shared.MouseX.store(0);
-    Shared.MouseY.store(0);
-    Shared.MouseButtons.store(0);
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    KeyQueueClear(Shared.Keys);
-}
-
 }  // namespace
 
 void StartPlatform() {
-    ClearInput();
+    ClearWindowInput(Shared.Input);
     ResetPages();
     // Sleep(4) at Windows' default 15.625 ms tick wakes on the next tick: every frame would last a tick.
     Shared.TimerRaised = timeBeginPeriod(TimerResolutionMs) == TIMERR_NOERROR;
@@ -310,23 +291,14 @@ void StopPlatform() {
 void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char* caption) {
     if (Shared.Thread.joinable()) return;
     ResetPages();
-    ClearInput();
+    ClearWindowInput(Shared.Input);
     Shared.Caption = caption != nullptr ? caption : "";
-    {
-        std::lock_guard<std::mutex> hold(Shared.StartLock);
-        Shared.Started = false;
-    }
-    Shared.Thread = std::thread(RunWindowThread);
-    std::unique_lock<std::mutex> hold(Shared.StartLock);
-    Shared.StartDone.wait(hold, [] { return Shared.Started; });
-    bool failed = !Shared.Failure.empty();
-    hold.unlock();
-    if (failed) Shared.Thread.join();
+    StartWindowThread(Shared.Start, Shared.Thread, RunWindowThread);
 }
 
 const char* GraphicsWindowFailure() {
     if (Shared.Open.load()) return nullptr;
-    return Shared.Failure.empty() ? "the window is not open" : Shared.Failure.c_str();
+    return Shared.Start.Failure.empty() ? "the window is not open" : Shared.Start.Failure.c_str();
 }
 
 void ShutGraphicsWindow() {
@@ -334,7 +306,7 @@ void ShutGraphicsWindow() {
     Shared.Open.store(false);
     if (HWND window = Shared.Window.load()) PostMessageA(window, StopMessage, 0, 0);
     Shared.Thread.join();
-    ClearInput();
+    ClearWindowInput(Shared.Input);
     ResetPages();
 }
 
@@ -346,21 +318,21 @@ void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
 void ClearDrawPage() { PagesClearDraw(); }
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
 
-std::uint16_t QueryMouseX() { return Shared.MouseX.load(); }
-std::uint16_t QueryMouseY() { return Shared.MouseY.load(); }
-std::uint16_t QueryMouseButtons() { return Shared.MouseButtons.load(); }
+std::uint16_t QueryMouseX() { return Shared.Input.MouseX.load(); }
+std::uint16_t QueryMouseY() { return Shared.Input.MouseY.load(); }
+std::uint16_t QueryMouseButtons() { return Shared.Input.MouseButtons.load(); }
 
 bool KeyWaiting() {
-    std::lock_guard<std::mutex> hold(Shared.KeyLock);
-    return Shared.Keys.Count > 0;
+    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
+    return Shared.Input.Keys.Count > 0;
 }
 
 std::uint8_t TakeKey() {
     for (;;) {
         if (!Shared.Open.load()) return 0;
         {
-            std::lock_guard<std::mutex> hold(Shared.KeyLock);
-            if (Shared.Keys.Count > 0) return KeyQueuePop(Shared.Keys);
+            std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
+            if (Shared.Input.Keys.Count > 0) return KeyQueuePop(Shared.Input.Keys);
         }
         Sleep(KeyPollMs);
     }
