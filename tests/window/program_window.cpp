@@ -7,7 +7,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -21,6 +24,19 @@ using Clock = std::chrono::steady_clock;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
 void ProgramWindowTest::SetUp() {
     ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
     std::string error;
@@ -28,12 +44,15 @@ void ProgramWindowTest::SetUp() {
 }
 
 void ProgramWindowTest::StartProgram() {
+    StartProgramWith(ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}));
+}
+
+void ProgramWindowTest::StartProgramWith(const std::vector<std::string>& command,
+                                         const std::vector<std::string>& environment) {
     std::string error;
-    ASSERT_TRUE(Spawn(Program, ProgramCommand(VARNOTEL_PROGRAM), ChildEnvironment({"DISPLAY=" + Server.Name}),
-                      OutPath(), ErrPath(), error))
-        << error;
-    ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
-    ASSERT_NE(ProgramWindow, None) << "no window of varnotel became viewable within " << WindowShowMs
+    ASSERT_TRUE(Spawn(Program, command, environment, OutPath(), ErrPath(), error)) << error;
+    ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowWaitMs);
+    ASSERT_NE(ProgramWindow, None) << "no window of " << ProgramName << " became viewable within " << WindowWaitMs
                                    << " ms; its standard error: " << ReadWholeFile(ErrPath());
     WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
@@ -65,6 +84,31 @@ void ProgramWindowTest::StartWindowManager() {
 void ProgramWindowTest::Xdotool(const std::vector<std::string>& args) {
     std::string error;
     ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
+}
+
+void ProgramWindowTest::Drive(const std::vector<std::string>& steps) {
+    std::vector<std::string> args;
+    for (const std::string& step : steps) {
+        std::vector<std::string> w = Words(step);
+        if (w[0] == "move") {
+            args.insert(args.end(), {"mousemove", std::to_string(OriginX + std::stoi(w[1])),
+                                     std::to_string(OriginY + std::stoi(w[2]))});
+        } else if (w[0] == "down" || w[0] == "up") {
+            args.insert(args.end(), {"mouse" + w[0], w[1]});
+        } else {
+            args.insert(args.end(), {w[0], w[1]});
+        }
+        args.insert(args.end(), {"sleep", StepPause});
+    }
+    ASSERT_NO_FATAL_FAILURE(Xdotool(args));
+}
+
+void ProgramWindowTest::RunMouseCases(const std::vector<MouseCase>& cases) {
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Drive(c.Steps));
+        ExpectShows(c.Source, c.Listener, std::string(c.Name) + " (" + Join(c.Steps) + ")");
+    }
 }
 
 void ProgramWindowTest::ExpectShows(PixelPoint source, PixelPoint listener, const std::string& context) {
@@ -99,11 +143,21 @@ void ProgramWindowTest::ExpectShows(PixelPoint source, PixelPoint listener, cons
 }
 
 void ProgramWindowTest::ExpectRunning(const std::string& context) {
-    SleepMs(StillRunningMs);
-    ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus)
+    SleepMs(StillRunningWaitMs);
+    ASSERT_TRUE(IsRunning(Program)) << context << ": " << ProgramName << " ended with "
+                                    << DescribeStatus(Program.WaitStatus)
                                     << "; its standard error: " << ReadWholeFile(ErrPath());
     XWindowAttributes attributes{};
     XSync(Server.Connection, False);
     bool known = XGetWindowAttributes(Server.Connection, ProgramWindow, &attributes) != 0;
     EXPECT_TRUE(known && attributes.map_state == IsViewable) << context << ": the window is no longer shown";
+}
+
+void ProgramWindowTest::ExpectEndsCleanly(const std::string& context) {
+    ASSERT_TRUE(WaitForExit(Program, ExitWaitMs))
+        << context << ": " << ProgramName << " still runs " << ExitWaitMs << " ms later";
+    EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 0)
+        << context << ": " << ProgramName << " ended with " << DescribeStatus(Program.WaitStatus);
+    EXPECT_EQ(ReadWholeFile(OutPath()), "") << context << ": standard output";
+    EXPECT_EQ(ReadWholeFile(ErrPath()), "") << context << ": standard error";
 }

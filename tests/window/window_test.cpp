@@ -11,59 +11,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
-/// Pause after every input step, seconds as xdotool reads them: a frame lasts a few milliseconds, so
-/// several frames sample each event.
-const char* const StepPause = "0.15";
 /// Wait for a window manager to finish placing a frame it has just drawn, milliseconds.
 constexpr int FrameSettleMs = 300;
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-std::string Join(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
-}
-
-class WindowTest : public ProgramWindowTest {
-protected:
-    // Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
-    // "keyup K", "key K"; each is followed by a pause.
-    void Drive(const std::vector<std::string>& steps) {
-        std::vector<std::string> args;
-        for (const std::string& step : steps) {
-            std::vector<std::string> w = Words(step);
-            if (w[0] == "move") {
-                args.insert(args.end(), {"mousemove", std::to_string(OriginX + std::stoi(w[1])),
-                                         std::to_string(OriginY + std::stoi(w[2]))});
-            } else if (w[0] == "down" || w[0] == "up") {
-                args.insert(args.end(), {"mouse" + w[0], w[1]});
-            } else {
-                args.insert(args.end(), {w[0], w[1]});
-            }
-            args.insert(args.end(), {"sleep", StepPause});
-        }
-        ASSERT_NO_FATAL_FAILURE(Xdotool(args));
-    }
-
-    // The program ends by itself with exit code 0 and has written nothing.
-    void ExpectEndsCleanly(const std::string& context) {
-        ASSERT_TRUE(WaitForExit(Program, ExitMs)) << context << ": varnotel still runs " << ExitMs << " ms later";
-        EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 0)
-            << context << ": varnotel ended with " << DescribeStatus(Program.WaitStatus);
-        EXPECT_EQ(ReadWholeFile(OutPath()), "") << context << ": standard output";
-        EXPECT_EQ(ReadWholeFile(ErrPath()), "") << context << ": standard error";
-    }
-};
+using WindowTest = ProgramWindowTest;
 
 TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -105,15 +59,8 @@ TEST_F(WindowTest, ShowsTheHeadlessPictureOfTheDefaultPositionsAndEscEndsIt) {
     ExpectEndsCleanly("after Esc");
 }
 
-// Run one after another in one program: each case starts where the one before left the points.
-struct MouseCase {
-    const char* Name;
-    std::vector<std::string> Steps;
-    PixelPoint Source, Listener;  ///< where the points stand afterwards
-};
-
 TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
-    const MouseCase cases[] = {
+    const std::vector<MouseCase> cases = {
         {"left drag moves the source",
          {"move 100 100", "down 1", "move 200 150", "up 1"},
          {true, 200, 150},
@@ -148,11 +95,7 @@ TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
          {true, 450, 120}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    for (const MouseCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ASSERT_NO_FATAL_FAILURE(Drive(c.Steps));
-        ExpectShows(c.Source, c.Listener, std::string(c.Name) + " (" + Join(c.Steps) + ")");
-    }
+    RunMouseCases(cases);
 }
 
 TEST_F(WindowTest, CloseRequestAndOtherKeysLeaveItRunningAndEscEndsIt) {

@@ -1,55 +1,32 @@
 // End-to-end tests of varnotel.exe, the Windows build, under Wine in a private Xvfb: driven by xdotool,
 // captured with xwd and compared pixel for pixel with the headless backend's pictures.
-// GoogleTest before Xlib: Xlib's macros None, Bool and Status would break GoogleTest's own names.
-#include <gtest/gtest.h>
+#include "program_window.h"
 
-#include "headless_pictures.h"
-#include "x_session.h"
+#include "platform/platform.h"
 
 #include <X11/Xutil.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <sstream>
-#include <thread>
 
 namespace {
 
-constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
-constexpr int SurfaceWidth = 800, SurfaceHeight = 600;
-/// Longest waits, milliseconds: Wine's session to start, the window to show, the program to end.
+/// Longest wait for a Wine tool, such as the start of Wine's session, milliseconds.
 constexpr int SessionStartMs = 60000;
-constexpr int WindowShowMs = 30000;
-constexpr int ExitMs = 15000;
-/// Pause after every input step, seconds as xdotool reads them: Wine passes each event on through
-/// its own server, and modifier state seen after the whole batch would mix the steps.
-const char* const StepPause = "0.4";
-/// Wait before a capture or a look at the process, milliseconds: frames run and the window repaints.
-constexpr int SettleMs = 500;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-std::string Join(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
-}
-
-class WineWindowTest : public testing::Test {
+class WineWindowTest : public ProgramWindowTest {
 protected:
+    WineWindowTest() {
+        ProgramName = "varnotel.exe";
+        WindowWaitMs = 30000;
+        ExitWaitMs = 15000;
+        StillRunningWaitMs = 500;
+        // Wine passes each event on through its own server, and modifier state seen after the whole
+        // batch would mix the steps.
+        StepPause = "0.4";
+    }
+
     void SetUp() override {
-        ASSERT_FALSE(Scratch.Path.empty()) << "cannot create a scratch directory";
-        std::string error;
-        ASSERT_TRUE(StartXServer(Server, ScreenWidth, ScreenHeight, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
         // A Wine session belongs to the display it started on: each test starts its own, quietly,
         // before the program, so that the helpers hold no output of the program's.
         ASSERT_NO_FATAL_FAILURE(RunWine({VARNOTEL_WINESERVER, "-k"}));
@@ -64,7 +41,8 @@ protected:
     // The caller's WINEPREFIX when it gives one (a throwaway prefix of the test run), else the build's.
     std::vector<std::string> WineEnvironment() const {
         const char* given = std::getenv("WINEPREFIX");
-        std::vector<std::string> extra = {"DISPLAY=" + Server.Name, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+        std::vector<std::string> extra = {"DISPLAY=" + Server.Name, "WINEDEBUG=-all",
+                                          "WINEDLLOVERRIDES=mscoree,mshtml="};
         if (given == nullptr) extra.push_back("WINEPREFIX=" VARNOTEL_WINE_PREFIX);
         return ChildEnvironment(extra);
     }
@@ -78,84 +56,7 @@ protected:
     }
 
     // Starts varnotel.exe under Wine, waits for its window and gives that window the keyboard focus.
-    void StartProgram() {
-        std::string error;
-        ASSERT_TRUE(Spawn(Program, {VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM}, WineEnvironment(), OutPath(), ErrPath(),
-                          error))
-            << error;
-        ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowShowMs);
-        ASSERT_NE(ProgramWindow, None) << "no window of varnotel.exe became viewable within " << WindowShowMs
-                                       << " ms; its standard error: " << ReadWholeFile(ErrPath());
-        WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
-        ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
-        SleepMs(SettleMs);
-    }
-
-    void Xdotool(const std::vector<std::string>& args) {
-        std::string error;
-        ASSERT_TRUE(RunXdotool(Server, args, error)) << error;
-    }
-
-    // Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
-    // "keyup K", "key K"; each is followed by a pause.
-    void Drive(const std::vector<std::string>& steps) {
-        std::vector<std::string> args;
-        for (const std::string& step : steps) {
-            std::vector<std::string> w = Words(step);
-            if (w[0] == "move") {
-                args.insert(args.end(), {"mousemove", std::to_string(OriginX + std::stoi(w[1])),
-                                         std::to_string(OriginY + std::stoi(w[2]))});
-            } else if (w[0] == "down" || w[0] == "up") {
-                args.insert(args.end(), {"mouse" + w[0], w[1]});
-            } else {
-                args.insert(args.end(), {w[0], w[1]});
-            }
-            args.insert(args.end(), {"sleep", StepPause});
-        }
-        ASSERT_NO_FATAL_FAILURE(Xdotool(args));
-    }
-
-    // The window shows, pixel for pixel, one of the headless pictures of these positions.
-    void ExpectShows(PixelPoint source, PixelPoint listener, const std::string& context) {
-        std::vector<Picture> pictures = HeadlessPhasePictures(source, listener);
-        SleepMs(SettleMs);
-        Picture capture;
-        std::string error;
-        ASSERT_TRUE(CaptureWindow(Server, ProgramWindow, Scratch.Path, capture, error)) << context << ": " << error;
-        ASSERT_EQ(capture.Width, SurfaceWidth) << context;
-        ASSERT_EQ(capture.Height, SurfaceHeight) << context;
-        EXPECT_EQ(ForeignColours(capture), "") << context << ": pixels neither black nor (168, 168, 168)";
-        PictureMatch match = MatchPicture(capture, pictures);
-        if (match.Equal >= 0) return;
-        const std::string stem = std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
-        WritePpm(capture, stem + "-capture.ppm");
-        WritePpm(pictures[std::size_t(match.Nearest)], stem + "-expected.ppm");
-        ADD_FAILURE() << context << ": the window equals none of the " << pictures.size() << " headless pictures of "
-                      << DescribePositions(source, listener) << "; the nearest, phase " << match.Nearest
-                      << ", differs in " << match.Differing << " pixels, first at (" << match.FirstX << ", "
-                      << match.FirstY << "); see " << stem << "-capture.ppm and " << stem << "-expected.ppm";
-    }
-
-    void ExpectRunning(const std::string& context) {
-        SleepMs(SettleMs);
-        ASSERT_TRUE(IsRunning(Program)) << context << ": varnotel.exe ended with "
-                                        << DescribeStatus(Program.WaitStatus)
-                                        << "; its standard error: " << ReadWholeFile(ErrPath());
-        XWindowAttributes attributes{};
-        XSync(Server.Connection, False);
-        bool known = XGetWindowAttributes(Server.Connection, ProgramWindow, &attributes) != 0;
-        EXPECT_TRUE(known && attributes.map_state == IsViewable) << context << ": the window is no longer shown";
-    }
-
-    std::string OutPath() const { return Scratch.Path + "/stdout"; }
-    std::string ErrPath() const { return Scratch.Path + "/stderr"; }
-
-    // Declared so that the program ends before the server, and the server before the files go.
-    ScratchDirectory Scratch;
-    XServer Server;
-    ChildProcess Program;
-    Window ProgramWindow = None;
-    int OriginX = 0, OriginY = 0;
+    void StartProgram() { StartProgramWith({VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM}, WineEnvironment()); }
 };
 
 TEST_F(WineWindowTest, OpensTitledCentredOfFixedSizeAndShowsTheHeadlessPicture) {
@@ -189,15 +90,8 @@ TEST_F(WineWindowTest, OpensTitledCentredOfFixedSizeAndShowsTheHeadlessPicture) 
     ExpectShows({false, 0, 0}, {false, 0, 0}, "at start");
 }
 
-// Run one after another in one program: each case starts where the one before left the points.
-struct MouseCase {
-    const char* Name;
-    std::vector<std::string> Steps;
-    PixelPoint Source, Listener;  ///< where the points stand afterwards
-};
-
 TEST_F(WineWindowTest, ButtonsAndShiftMoveThePointsAsInTheHeadlessPictures) {
-    const MouseCase cases[] = {
+    const std::vector<MouseCase> cases = {
         {"left drag moves the source",
          {"move 100 100", "down 1", "move 200 150", "up 1"},
          {true, 200, 150},
@@ -220,11 +114,7 @@ TEST_F(WineWindowTest, ButtonsAndShiftMoveThePointsAsInTheHeadlessPictures) {
          {true, 130, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    for (const MouseCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ASSERT_NO_FATAL_FAILURE(Drive(c.Steps));
-        ExpectShows(c.Source, c.Listener, std::string(c.Name) + " (" + Join(c.Steps) + ")");
-    }
+    RunMouseCases(cases);
 }
 
 TEST_F(WineWindowTest, CloseRequestAndArrowKeysLeaveItRunningAndEscEndsItQuietly) {
@@ -237,11 +127,7 @@ TEST_F(WineWindowTest, CloseRequestAndArrowKeysLeaveItRunningAndEscEndsItQuietly
     }
     ExpectShows({false, 0, 0}, {false, 0, 0}, "after the close request and the keys");
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Escape"}));
-    ASSERT_TRUE(WaitForExit(Program, ExitMs)) << "varnotel.exe still runs " << ExitMs << " ms after Esc";
-    EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 0)
-        << "varnotel.exe ended with " << DescribeStatus(Program.WaitStatus);
-    EXPECT_EQ(ReadWholeFile(OutPath()), "") << "standard output";
-    EXPECT_EQ(ReadWholeFile(ErrPath()), "") << "standard error";
+    ExpectEndsCleanly("after Esc");
 }
 
 }  // namespace
