@@ -1,6 +1,7 @@
 // The placement's shortcut through doubles: a dot is placed in double only where that is the extended pixel.
 #include "geometry/dot_placement_doubles.h"
 #include "geometry/extended_arithmetic.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -53,18 +54,10 @@ TEST(DotPixelFromDoubles, DeclinesWhereTheDoubleSumRoundsOtherwise) {
 
 TEST(DotPixelFromDoubles, EveryPixelItGivesIsTheExtendedOne) {
     // Random segments within the bounds, and dots built to land within a few ulps of a half, where
-    // the double and extended values part. The generator is spelled out so every machine draws the
-    // same cases.
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    const auto uniform = [&next](double low, double high) {
-        return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53);
-    };
+    // the double and extended values part, drawn alike on every machine.
+    SpelledOutRandom random;
+    const auto next = [&random] { return random.Next(); };
+    const auto uniform = [&random](double low, double high) { return random.Uniform(low, high); };
     long plain = 0, plainGiven = 0, aimedGiven = 0, aimedDeclined = 0;
     for (int k = 0; k < 200000; ++k) {
         const double angle = uniform(0.0, 6.283185307179586);

@@ -15,16 +15,6 @@ namespace {
 
 constexpr double Spacing = DotSpacingValue;
 
-/// The first index at which two dot lists differ, for failure messages.
-std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<Plot>& expected) {
-    for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k)
-        if (!(actual[k] == expected[k]))
-            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " +
-                   std::to_string(actual[k].Y) + "), expected (" + std::to_string(expected[k].X) + ", " +
-                   std::to_string(expected[k].Y) + ")";
-    return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
-}
-
 /// A segment as the placement receives it: start, unit direction, length, first offset (pixels).
 struct Line {
     double X0, Y0, UnitX, UnitY, Length, Offset;
@@ -143,18 +133,10 @@ TEST(PlotSegmentDots, EveryDotAndTheOffsetAfterAreTheOneAtATimeExtendedValues) {
 
 TEST(PlotSegmentDots, DotsNearAHalfAreTheExtendedPixels) {
     // Random directions, and dots aimed within a few ulps of a half, where a double sum and the
-    // extended one part; each is a segment of one dot. The generator is spelled out so every machine
-    // draws the same cases.
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    const auto uniform = [&next](double low, double high) {
-        return low + (high - low) * (static_cast<double>(next() >> 11) * 0x1p-53);
-    };
+    // extended one part, drawn alike on every machine; each is a segment of one dot.
+    SpelledOutRandom random;
+    const auto next = [&random] { return random.Next(); };
+    const auto uniform = [&random](double low, double high) { return random.Uniform(low, high); };
     FreshScene();
     PlotRecorder recorder;
     for (int k = 0; k < 100000; ++k) {

@@ -103,16 +103,6 @@ std::vector<Plot> ExpectedDots(const std::vector<std::pair<double, double>>& cor
     return dots;
 }
 
-/// The first index at which two dot lists differ, for failure messages.
-std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<Plot>& expected) {
-    for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k)
-        if (!(actual[k] == expected[k]))
-            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " +
-                   std::to_string(actual[k].Y) + "), expected (" + std::to_string(expected[k].X) + ", " +
-                   std::to_string(expected[k].Y) + ")";
-    return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
-}
-
 TEST(AdvancePhase, ElevenFramesPerCycle) {
     Scene = SceneState{};
     const double largestBelowEight = std::nextafter(8.0, 0.0);

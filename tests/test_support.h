@@ -7,6 +7,7 @@
 #include "scene/scene_state.h"
 #include "test_surface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,31 @@ struct Plot {
     std::int16_t X, Y;
     std::uint32_t Colour;
     bool operator==(const Plot&) const = default;
+};
+
+/// The first index at which two dot lists differ, for failure messages.
+inline std::string FirstDifference(const std::vector<Plot>& actual, const std::vector<Plot>& expected) {
+    for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k)
+        if (!(actual[k] == expected[k]))
+            return "dot " + std::to_string(k) + " at (" + std::to_string(actual[k].X) + ", " +
+                   std::to_string(actual[k].Y) + "), expected (" + std::to_string(expected[k].X) + ", " +
+                   std::to_string(expected[k].Y) + ")";
+    return std::to_string(actual.size()) + " dots, expected " + std::to_string(expected.size());
+}
+
+/// A xorshift generator spelled out here, so that every machine and library draws the same cases.
+struct SpelledOutRandom {
+    std::uint64_t State = 0x9E3779B97F4A7C15u;
+    std::uint64_t Next() {
+        State ^= State << 13;
+        State ^= State >> 7;
+        State ^= State << 17;
+        return State;
+    }
+    /// Uniform in [low, high), from the top 53 bits.
+    double Uniform(double low, double high) {
+        return low + (high - low) * (static_cast<double>(Next() >> 11) * 0x1p-53);
+    }
 };
 
 /// Collects every PlotPixel call while it lives.
