@@ -20,22 +20,27 @@ installed() {
         grep -Eq "^install ok installed ($native|all)\$"
 }
 
+# Installs the packages listed in $1 (none: nothing to do); $2, when given, runs as root before the
+# package lists are fetched. Without root it names what is missing and stops.
+install_missing() {
+    [ -n "$1" ] || return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: missing packages:$1; run as root to install them" >&2
+        exit 1
+    fi
+    echo "install-deps: installing$1" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    if [ -n "${2:-}" ]; then $2; fi
+    apt-get update -qq >/dev/null
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $1 >/dev/null
+}
+
 missing=""
 for p in $packages; do
     installed "$p" || missing="$missing $p"
 done
-
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "install-deps: missing packages:$missing; run as root to install them" >&2
-        exit 1
-    fi
-    echo "install-deps: installing$missing" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >/dev/null
-    # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+install_missing "$missing"
 
 # Linux on ARM64: the cross compiler, qemu-user to run what it builds, and the arm64 -dev packages
 # beside this machine's own (multiarch). Adding the architecture upgrades some native packages so that
@@ -49,18 +54,8 @@ done
 for p in $foreign; do
     dpkg-query -W -f='${Status}\n' "$p:arm64" 2>/dev/null | grep -q "^install ok installed$" || missing="$missing $p:arm64"
 done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "install-deps: missing packages:$missing; run as root to install them" >&2
-        exit 1
-    fi
-    echo "install-deps: installing$missing" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-    apt-get update -qq >/dev/null
-    # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $missing >/dev/null
-fi
+add_arm64() { dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64; }
+install_missing "$missing" add_arm64
 
 # playwright-core drives the installed Chromium; it downloads no browser of its own. It needs node 20
 # or later (Debian 12's own nodejs is 18: take nodejs from NodeSource there).
