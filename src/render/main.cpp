@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
         std::vector<NamedOutput> outputs;
         for (auto& [option, path] : RequestedOutputs(options)) outputs.push_back({option, path});
         error = DistinctOutputs(outputs);
+        // The script is read whole before anything is written, but an output in its place would
+        // still leave the user without it.
+        if (error.empty() && options.ScriptPath) error = OutputsSpareInput({"--script", *options.ScriptPath}, outputs);
     }
     if (!error.empty()) {
         std::fprintf(stderr, "varnotel-render: %s\n", error.c_str());

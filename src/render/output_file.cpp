@@ -341,3 +341,15 @@ std::string DistinctOutputs(std::span<const NamedOutput> outputs) {
         }
     return "";
 }
+
+std::string OutputsSpareInput(const NamedOutput& input, std::span<const NamedOutput> outputs) {
+    struct stat info {};
+    if (stat(input.Path.c_str(), &info) != 0) return "";
+    const std::string read = "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    for (const NamedOutput& output : outputs) {
+        if (Identity(output.Path) != read) continue;
+        return std::string(output.Option) + " would replace " + QuotedPath(input.Path) + ", which " +
+               std::string(input.Option) + " reads: give the output a file of its own";
+    }
+    return "";
+}

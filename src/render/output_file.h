@@ -52,3 +52,7 @@ struct NamedOutput {
 /// "" when no two outputs land in the same file (links followed, standard output included), else one
 /// line naming the two options: the second would silently replace the first.
 std::string DistinctOutputs(std::span<const NamedOutput> outputs);
+/// "" when no output lands in the file that `input` reads (links followed, standard output included;
+/// "-" is a file of that name here), else one line naming both options: the run would replace the
+/// file it reads. An input that does not exist clashes with nothing: reading it fails first.
+std::string OutputsSpareInput(const NamedOutput& input, std::span<const NamedOutput> outputs);

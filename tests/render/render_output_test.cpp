@@ -65,6 +65,48 @@ TEST(RenderOutputFiles, OneFileNamedTwiceIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+TEST(RenderOutputFiles, AnOutputInThePlaceOfTheScriptIsRefused) {
+    ScratchFolder folder;
+    const std::string script = "0 mouse 100 100 1\n";
+    WriteBytes(folder / "moves.txt", script);
+    std::filesystem::create_symlink("moves.txt", folder.Path / "link.png");
+    std::filesystem::create_hard_link(folder.Path / "moves.txt", folder.Path / "hard.png");
+    const std::vector<std::string> before = folder.Names();
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;  // after --script moves.txt
+        std::string Expected;
+        bool StdoutToScript = false;  // standard output sent to the script, as "> moves.txt" would
+    };
+    const Case cases[] = {
+        {"the same name", {"--png", folder / "moves.txt"}, "--png would replace"},
+        {"./ in the output", {"--gif", (folder.Path / "." / "moves.txt").string()}, "--gif would replace"},
+        {"a link to the script", {"--png", folder / "a.png", "--gif", folder / "link.png"}, "--gif would replace"},
+        {"a hard link to the script", {"--lattice", folder / "hard.png"}, "--lattice would replace"},
+        {"standard output on the script", {"--table"}, "--table would replace", true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--script", folder / "moves.txt"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        ToolRun run = RunRenderTool(args, c.StdoutToScript ? folder / "moves.txt" : "");
+        EXPECT_EQ(run.Exit, 2) << c.Name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
+        EXPECT_TRUE(run.Err.starts_with("varnotel-render: ") && run.Err.find(c.Expected) != std::string::npos &&
+                    run.Err.find("which --script reads") != std::string::npos)
+            << c.Name << "\n expected a line with: " << c.Expected << "\n   actual: " << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.Name << ": " << run.Err;
+        EXPECT_EQ(folder.Names(), before) << c.Name;
+        // Sent to the script by the shell, standard output has emptied it before the program starts.
+        if (!c.StdoutToScript) {
+            EXPECT_TRUE(ReadBytes(folder / "moves.txt") == script) << c.Name << ": the script was replaced";
+        }
+    }
+    // A script that does not exist is only a script that cannot be read.
+    std::vector<std::string> args{"--script", folder / "none.txt", "--png", folder / "none.txt"};
+    ToolRun run = RunRenderTool(args);
+    EXPECT_NE(run.Exit, 0) << ShowArgs(args);
+    EXPECT_NE(run.Err.find("cannot read the script"), std::string::npos) << run.Err;
+}
+
 TEST(RenderOutputFiles, StandardOutputLinksToNothingAndNamesAtTheLimitAreWritten) {
     ScratchFolder folder;
     const std::string png = DefaultPng(folder);
