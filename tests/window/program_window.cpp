@@ -53,7 +53,9 @@ void ProgramWindowTest::StartProgramWith(const std::vector<std::string>& command
     ASSERT_TRUE(Spawn(Program, command, environment, OutPath(), ErrPath(), error)) << error;
     ProgramWindow = WaitForWindowOf(Server.Connection, Program.Pid, WindowWaitMs);
     ASSERT_NE(ProgramWindow, None) << "no window of " << ProgramName << " became viewable within " << WindowWaitMs
-                                   << " ms; its standard error: " << ReadWholeFile(ErrPath());
+                                   << " ms; it " << (IsRunning(Program) ? "still runs" : "has ended")
+                                   << "; its windows: " << DescribeWindowsOf(Server.Connection, Program.Pid)
+                                   << "; its standard error: " << ReadWholeFile(ErrPath());
     WindowOrigin(Server.Connection, ProgramWindow, OriginX, OriginY);
     ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", std::to_string(ProgramWindow)}));
     ASSERT_NO_FATAL_FAILURE(ExpectShows({false, 0, 0}, {false, 0, 0}, "at start"));

@@ -351,6 +351,55 @@ Window WaitForWindowOf(Display* display, pid_t pid, int timeoutMs) {
     return None;
 }
 
+namespace {
+
+const char* MapStateName(int state) {
+    return state == IsViewable ? "viewable" : state == IsUnviewable ? "mapped under an unmapped parent" : "unmapped";
+}
+
+void DescribeWindowsBelow(Display* display, Window window, Atom pidAtom, pid_t pid, std::string& text) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, window, &attributes);
+            text += (text.empty() ? "" : "; ") + std::to_string(window) + " " + MapStateName(attributes.map_state);
+            // Up to the root: which ancestor keeps it from being seen.
+            for (Window at = window;;) {
+                Window root, parent, *children = nullptr;
+                unsigned int childCount = 0;
+                if (XQueryTree(display, at, &root, &parent, &children, &childCount) == 0) break;
+                if (children != nullptr) XFree(children);
+                if (parent == None || parent == root) break;
+                XWindowAttributes up{};
+                XGetWindowAttributes(display, parent, &up);
+                text += ", in " + std::to_string(parent) + " " + MapStateName(up.map_state);
+                at = parent;
+            }
+        }
+        XFree(data);
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &childCount) == 0) return;
+    for (unsigned int k = 0; k < childCount; ++k) DescribeWindowsBelow(display, children[k], pidAtom, pid, text);
+    if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::string DescribeWindowsOf(Display* display, pid_t pid) {
+    XSync(display, False);
+    std::string text;
+    DescribeWindowsBelow(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_PID", False), pid, text);
+    return text.empty() ? "none" : text;
+}
+
 void WindowOrigin(Display* display, Window window, int& x, int& y) {
     Window child;
     x = y = -1;

@@ -73,6 +73,9 @@ bool CaptureWindow(const XServer& server, Window window, const std::string& dir,
 
 /// The viewable window whose _NET_WM_PID is `pid`, waited for up to `timeoutMs`; None if it never shows.
 Window WaitForWindowOf(Display* display, pid_t pid, int timeoutMs);
+/// Every window that names `pid` as its owner, with its map state and its ancestors', for a failure
+/// message: "none" when there is none.
+std::string DescribeWindowsOf(Display* display, pid_t pid);
 /// Top-left pixel of `window`'s drawing surface in root coordinates.
 void WindowOrigin(Display* display, Window window, int& x, int& y);
 /// The atoms held by an ATOM-list property of `window`, by name.
