@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -64,23 +65,19 @@ void ProgramWindowTest::StartProgramWith(const std::vector<std::string>& command
 void ProgramWindowTest::StartWindowManager() {
     std::string error;
     ASSERT_TRUE(std::string(VARNOTEL_OPENBOX).find("NOTFOUND") == std::string::npos) << "openbox was not found";
-    ASSERT_TRUE(Spawn(WindowManager, {VARNOTEL_OPENBOX, "--sm-disable"},
+    // Openbox claims the screen (and announces itself on the root window) before it has set up its
+    // desktops; a window mapped in between may never be shown. It runs the --startup command once
+    // it has, just before it starts answering requests: that command leaves a mark to wait for.
+    const std::string started = Scratch.Path + "/openbox-started";
+    ASSERT_TRUE(Spawn(WindowManager, {VARNOTEL_OPENBOX, "--sm-disable", "--startup", "touch " + started},
                       ChildEnvironment({"DISPLAY=" + Server.Name, "HOME=" + Scratch.Path}), "", "", error))
         << error;
-    // A window manager announces itself on the root window once it manages the screen.
-    Atom check = XInternAtom(Server.Connection, "_NET_SUPPORTING_WM_CHECK", False);
     for (int waited = 0; waited < ManagerStartMs; waited += 50) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(Server.Connection, DefaultRootWindow(Server.Connection), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data);
-        if (data != nullptr) XFree(data);
-        if (count == 1) return;
+        if (access(started.c_str(), F_OK) == 0) return;
         SleepMs(50);
     }
-    FAIL() << "openbox did not take the screen within " << ManagerStartMs << " ms";
+    FAIL() << "openbox did not finish starting within " << ManagerStartMs << " ms; it "
+           << (IsRunning(WindowManager) ? "still runs" : "has ended with " + DescribeStatus(WindowManager.WaitStatus));
 }
 
 void ProgramWindowTest::Xdotool(const std::vector<std::string>& args) {

@@ -46,7 +46,7 @@ protected:
     void StartProgram();
     /// The same for another command, run with the environment given.
     void StartProgramWith(const std::vector<std::string>& command, const std::vector<std::string>& environment);
-    /// Starts openbox and waits until it manages the screen.
+    /// Starts openbox and waits until it has started: it manages the screen and answers requests.
     void StartWindowManager();
     void Xdotool(const std::vector<std::string>& args);
     /// Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
