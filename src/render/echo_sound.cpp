@@ -10,7 +10,7 @@
 namespace {
 
 /// Start of the clap's noise generator: any fixed number, so that every run makes the same clap.
-constexpr std::uint32_t ClapNoiseSeed = 1849;
+constexpr std::uint32_t ClapNoiseStart = 1849;
 /// Length of the synthesised clap, seconds: its envelope has fallen below 1e-6 by then.
 constexpr double ClapSeconds = 0.08;
 /// Rise from silence to the clap's loudest point, seconds.
@@ -96,7 +96,7 @@ std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vect
 std::vector<double> SynthesisedClap() {
     constexpr double rate = SoundSampleRateHz;
     const auto size = static_cast<std::size_t>(std::lround(ClapSeconds * rate));
-    std::mt19937 noise(ClapNoiseSeed);
+    std::mt19937 noise(ClapNoiseStart);
     std::vector<double> burst(size);
     for (std::size_t n = 0; n < size; ++n) {
         double t = static_cast<double>(n) / rate;

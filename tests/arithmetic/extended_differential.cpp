@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long count = std::strtoll(argv[1], nullptr, 10);
-    const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
+    const unsigned long long start = std::strtoull(argv[2], nullptr, 10);
 #ifdef VARNOTEL_HAVE_X87
     const auto reference = NativeOutcome;
     const char* referenceName = "the x87 unit";
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         const auto operation = static_cast<ExtendedOperation>(k);
         if (argc > 3 && std::strcmp(argv[3], OperationName(operation)) != 0) continue;
         // Each kind has a stream of its own, so that one kind's run can be repeated alone.
-        std::mt19937_64 random(seed * ExtendedOperationCount + static_cast<unsigned long long>(k));
+        std::mt19937_64 random(start * ExtendedOperationCount + static_cast<unsigned long long>(k));
         const auto began = std::chrono::steady_clock::now();
         long long differ = 0, trapped = 0;
         for (long long n = 0; n < count; ++n) {

@@ -325,8 +325,8 @@ TEST(SoftExtended, HandWorkedCasesGiveTheirBits) {
 
 /// Runs `count` drawn operations of every kind against `reference`, reporting the first few differences.
 template <typename Reference>
-void ExpectAgreement(Reference reference, long count, std::uint64_t seed, const char* referenceName) {
-    std::mt19937_64 random(seed);
+void ExpectAgreement(Reference reference, long count, std::uint64_t start, const char* referenceName) {
+    std::mt19937_64 random(start);
     for (int k = 0; k < ExtendedOperationCount; ++k) {
         const auto operation = static_cast<ExtendedOperation>(k);
         int reported = 0;
@@ -337,7 +337,7 @@ void ExpectAgreement(Reference reference, long count, std::uint64_t seed, const 
             const ExtendedOutcome actual = PortableOutcome(operation, a, b);
             if (!SameOutcome(expected, actual)) {
                 ++reported;
-                ADD_FAILURE() << referenceName << ", seed " << seed << ", operation " << n << ": "
+                ADD_FAILURE() << referenceName << ", start " << start << ", operation " << n << ": "
                               << DescribeDifference(operation, a, b, expected, actual);
             }
         }

@@ -91,7 +91,7 @@ std::string MangledLine(std::mt19937& random) {
 }
 
 TEST(RenderHostile, MangledScriptsNeverKillTheProgram) {
-    // Each script: a few good lines, then one mangled line; the seed fixes them all.
+    // Each script: a few good lines, then one mangled line; the generator's fixed start fixes them all.
     ScratchFolder folder;
     std::mt19937 random(2024);
     int refused = 0;

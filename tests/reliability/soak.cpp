@@ -1,6 +1,6 @@
-// Soak run: the whole frame loop over the headless backend for many frames of seeded random input,
+// Soak run: the whole frame loop over the headless backend for many frames of random input from a fixed start,
 // as a person would give it, with resident memory read at frame 1000 and at the end.
-// Usage: varnotel_soak [frames] [seed]. Exits 1 when memory grew by more than LeakAllowanceKiB.
+// Usage: varnotel_soak [frames] [start]. Exits 1 when memory grew by more than LeakAllowanceKiB.
 #include "app/frame_loop.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
@@ -69,7 +69,7 @@ void ScheduleFrame(std::mt19937_64& random, std::int64_t frame) {
 
 int main(int argc, char** argv) {
     const std::int64_t frames = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 1000000;
-    const unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const unsigned long long start = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     if (frames <= SettledFrame) {
         std::fprintf(stderr, "varnotel_soak: frames must exceed %lld\n", static_cast<long long>(SettledFrame));
         return 2;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     // The whole script is laid out before the first frame, so its memory is in both figures.
     HeadlessReset();
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random(start);
     for (std::int64_t frame = 1; frame <= frames; ++frame) ScheduleFrame(random, frame);
     HeadlessEndAfterFrame(frames);
     HeadlessSetFrameHook(&OnFrame, nullptr);
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     const int code = RunProgram();
     const long endKiB = ResidentKiB();
 
-    std::printf("soak: %lld frames, seed %llu, loop exit %d, %lld plots, %lld keys taken\n",
-                static_cast<long long>(HeadlessFrame()), seed, code, static_cast<long long>(HeadlessPlotCount()),
+    std::printf("soak: %lld frames, start %llu, loop exit %d, %lld plots, %lld keys taken\n",
+                static_cast<long long>(HeadlessFrame()), start, code, static_cast<long long>(HeadlessPlotCount()),
                 static_cast<long long>(HeadlessTakeKeyCount()));
     std::printf("soak: VmRSS %ld KiB at frame %lld, %ld KiB at frame %lld, growth %ld KiB\n", SettledKiB,
                 static_cast<long long>(SettledFrame), endKiB, static_cast<long long>(HeadlessFrame()),

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Two builds of varnotel-render set side by side, byte for byte: the reference (the native x87
 # arithmetic) and the build under test (the portable arithmetic, here or on another processor under
-# an emulator). COUNT scripts from a seeded generator, after a few fixed ones: the pointer anywhere in
+# an emulator). COUNT scripts from a generator with a fixed START, after a few fixed ones: the pointer anywhere in
 # 16 bits, both points on walls and in corners, Shift and Ctrl, keys. Each script's last picture as
 # PNG (every tenth: all its frames as GIF), its table of paths and its list of dots must be the same.
-#   compare-arithmetics.sh REFERENCE WORK_DIR SEED COUNT RENDER_COMMAND...
+#   compare-arithmetics.sh REFERENCE WORK_DIR START COUNT RENDER_COMMAND...
 set -eu
 reference="$1"
 work="$2"
-seed="$3"
+start="$3"
 count="$4"
 shift 4
 mkdir -p "$work"
@@ -16,7 +16,7 @@ rm -f "$work"/*
 
 # Script number $1 on standard output; its frame count on the first line as "# frames N".
 script() {
-    awk -v seed="$seed" -v n="$1" '
+    awk -v start="$start" -v n="$1" '
     function pick(list,   parts, k) { k = split(list, parts, " "); return parts[1 + int(rand() * k)] }
     # A pointer position: anywhere in 16 bits, on a wall, in a corner, inside, or one pixel off the surface.
     function place(   kind) {
@@ -29,7 +29,7 @@ script() {
         return pick("0 1 798 799 800 65535") " " pick("0 1 598 599 600 65535")
     }
     BEGIN {
-        srand(seed * 1000 + n)
+        srand(start * 1000 + n)
         # The fixed cases first: the defaults, both points on one wall, both in one corner, the far
         # pointer, a left click in column 0 that puts the defaults back.
         if (n == 0) { print "# frames 11"; exit }

@@ -25,8 +25,8 @@ constexpr unsigned short ExtendedPrecision = 0x0300;
 /// Frames run: the points move every frame, through places where the rounding of a 53-bit
 /// significand and of a 64-bit one part.
 constexpr std::int64_t FramesRun = 300;
-/// Seed of the pointer positions, which any test run repeats.
-constexpr std::uint32_t PositionSeed = 12345;
+/// Start of the pointer positions' generator, which any test run repeats.
+constexpr std::uint32_t PositionStart = 12345;
 
 unsigned short X87ControlWord() {
     unsigned short word;
@@ -57,7 +57,7 @@ void RecordFrame(std::int64_t, const std::uint32_t* page, void* context) {
 
 // Left and right presses in turn at positions from a fixed sequence, one per frame from the second.
 void SchedulePointer() {
-    std::uint32_t state = PositionSeed;
+    std::uint32_t state = PositionStart;
     auto next = [&state](std::uint32_t below) {
         state = state * 1664525u + 1013904223u;
         return static_cast<std::uint16_t>((state >> 8) % below);
