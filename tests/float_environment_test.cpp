@@ -66,6 +66,14 @@ struct FpCase {
     void (*Operation)();
 };
 
+/// In a death test's child: the program's floating-point environment, then `operation`, then exit 0.
+[[noreturn]] void RunUnderTheProgramsEnvironment(void (*operation)()) {
+    WatchForTraps();
+    EstablishFloatingPointEnvironment();
+    operation();
+    std::exit(0);
+}
+
 [[maybe_unused]] void DivideByZero() {
     volatile double zero = 0.0;
     volatile double r = 1.0 / zero;
@@ -142,15 +150,7 @@ TEST(FloatingPointEnvironment, InvalidDivisionByZeroAndOverflowTrap) {
 #endif
     };
     for (const FpCase& c : cases) {
-        EXPECT_EXIT(
-            {
-                WatchForTraps();
-                EstablishFloatingPointEnvironment();
-                c.Operation();
-                std::exit(0);
-            },
-            Trapped(), "")
-            << c.Name;
+        EXPECT_EXIT(RunUnderTheProgramsEnvironment(c.Operation), Trapped(), "") << c.Name;
     }
 }
 
@@ -159,15 +159,7 @@ TEST(FloatingPointEnvironment, InexactUnderflowAndDenormalsStayMasked) {
     const FpCase cases[] = {
         {"1 / 3", &Inexact}, {"1e-300 squared", &Underflow}, {"DBL_MIN / 3, then doubled", &DenormalResultAndOperand}};
     for (const FpCase& c : cases) {
-        EXPECT_EXIT(
-            {
-                WatchForTraps();
-                EstablishFloatingPointEnvironment();
-                c.Operation();
-                std::exit(0);
-            },
-            testing::ExitedWithCode(0), "")
-            << c.Name;
+        EXPECT_EXIT(RunUnderTheProgramsEnvironment(c.Operation), testing::ExitedWithCode(0), "") << c.Name;
     }
 }
 

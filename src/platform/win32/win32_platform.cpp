@@ -310,13 +310,7 @@ void ShutGraphicsWindow() {
     ResetPages();
 }
 
-std::int16_t MaxX() { return SurfaceWidth - 1; }
-std::int16_t MaxY() { return SurfaceHeight - 1; }
-
-void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
-void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
-void ClearDrawPage() { PagesClearDraw(); }
-void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
+// The drawing functions are the shared pages' own (platform/page_drawing.cpp).
 
 std::uint16_t QueryMouseX() { return Shared.Input.MouseX.load(); }
 std::uint16_t QueryMouseY() { return Shared.Input.MouseY.load(); }
