@@ -217,12 +217,16 @@ int TakeOverOwnerAndMode(const PendingFile& file) {
     return fchmod(file.Fd, file.Mode) == 0 ? 0 : errno;
 }
 
+std::string FileIdentity(const struct stat& info) {
+    return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 // What identifies the file an output lands in: device and inode when it exists, else its folder,
 // links resolved, and its name.
 std::string Identity(const std::string& path) {
     struct stat info {};
     bool exists = IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0 : stat(path.c_str(), &info) == 0;
-    if (exists) return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    if (exists) return FileIdentity(info);
     if (IsStandardOutput(path)) return "standard output";
     PendingFile resolved;
     ResolveTarget(path, resolved);
@@ -345,7 +349,7 @@ std::string DistinctOutputs(std::span<const NamedOutput> outputs) {
 std::string OutputsSpareInput(const NamedOutput& input, std::span<const NamedOutput> outputs) {
     struct stat info {};
     if (stat(input.Path.c_str(), &info) != 0) return "";
-    const std::string read = "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    const std::string read = FileIdentity(info);
     for (const NamedOutput& output : outputs) {
         if (Identity(output.Path) != read) continue;
         return std::string(output.Option) + " would replace " + QuotedPath(input.Path) + ", which " +
