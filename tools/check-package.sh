@@ -1,16 +1,20 @@
 #!/bin/sh
-# Builds the Debian package of the release preset with CPack and has Debian's own tools judge it:
-# any error or warning of lintian, or any remark of desktop-file-validate on the installed desktop
-# entry, fails. Run after the release build (tools/test.sh does); builds what is missing first.
+# Has Debian's own tools judge the Debian package: any error or warning of lintian, or any remark of
+# desktop-file-validate on the installed desktop entry, fails. Given a build folder that holds its
+# package already (tools/test.sh gives build/ci-release), judges that one; otherwise builds the release
+# preset's package with CPack first.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/release"
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target varnotel varnotel-render varnotel_package_files >/dev/null
-cd "$build"
-rm -f varnotel_*.deb
-made="$(cpack -G DEB 2>&1)" || { echo "$made" >&2; exit 1; }
+if [ -n "${1:-}" ]; then
+    cd "$1"
+else
+    [ -f "$root/build/release/CMakeCache.txt" ] || cmake --preset release >/dev/null
+    cmake --build --preset release -j "$(nproc)" --target varnotel varnotel-render varnotel_package_files >/dev/null
+    cd "$root/build/release"
+    rm -f varnotel_*.deb
+    made="$(cpack -G DEB 2>&1)" || { echo "$made" >&2; exit 1; }
+fi
 deb="$(ls varnotel_*.deb)"
 
 if ! report="$(lintian --fail-on error,warning "$deb" 2>&1)"; then

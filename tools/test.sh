@@ -1,14 +1,18 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test through the CMake presets: the
-# everyday build, the optimised release build and its Debian package, the portable arithmetic, Linux
-# on ARM64 under qemu, the web site in node and in Chromium, the whole suite again under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzzers, then
-# the Windows build under Wine. Each stage prints its time.
+# Installs what the tests need and is missing, then runs every CI stage as a CMake workflow preset,
+# each in a build folder of its own (build/ci-*, build/asan, build/tsan, build/fuzz): the everyday
+# build, the release build and its Debian package, the portable arithmetic, Linux on ARM64 under qemu,
+# the web site under node, the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, the fuzzers, the Windows build under Wine; and what CMake cannot hold: the web
+# page in Chromium, lintian, and the downloads in dist/. Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" test
 cd "$root"
+# Every build and test step of the workflows runs on all cores.
+CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)"
+CTEST_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 # Seconds since the epoch, for the stage times.
 now() { date +%s; }
@@ -22,49 +26,36 @@ stage() {
     stage_began=$t
     echo "== $stage_name"
 }
-
-# Configures preset $1 with the further cmake arguments and builds it.
-build_preset() {
-    preset="$1"
-    shift
-    cmake --preset "$preset" "$@" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
+# Runs workflow preset $1, its configure step's chatter left out; stops the run when the workflow fails.
+workflow() {
+    failed="$(mktemp)"
+    { cmake --workflow --preset "$1" 2>&1 || echo "$?" >"$failed"; } | grep -v '^-- ' || true
+    if [ -s "$failed" ]; then
+        echo "test.sh: workflow $1 failed" >&2
+        rm -f "$failed"
+        exit 1
+    fi
+    rm -f "$failed"
 }
 
-# Warnings are errors here, and only here: a user's compiler must never fail the build over one.
+# Warnings are errors in every ci-* preset, and only there: a user's compiler must never fail the
+# build over one. ci-portable and ci-arm64 compare their pictures with ci-default's renderer.
 stage "default build and tests"
-build_preset default -DVARNOTEL_WERROR=ON
-ctest --preset default -j "$jobs"
-
-# The optimised build users get: it must compile without a warning too, and its core tests pass.
-stage "release build and core tests"
-build_preset release -DVARNOTEL_WERROR=ON
-ctest --preset release -j "$jobs" -LE "window|fuzz"
-
-# The Debian package of that build, judged by lintian and desktop-file-validate.
-stage "Debian package"
-"$root/tools/check-package.sh"
-
-# The portable arithmetic on this processor: the whole suite, and its pictures against the native
-# build's renderer, byte for byte.
+workflow ci-default
+stage "release build, core tests and Debian package"
+workflow ci-release
+"$root/tools/check-package.sh" build/ci-release
 stage "portable arithmetic build and tests"
-build_preset portable -DVARNOTEL_WERROR=ON -DVARNOTEL_REFERENCE_RENDER="$root/build/default/bin/varnotel-render"
-ctest --preset portable -j "$jobs"
-
-# Linux on ARM64: cross-built, the suite run under qemu-aarch64-static (the window smoke test on its own
-# Xvfb, the pictures against the native renderer), and its Debian package.
+workflow ci-portable
 stage "ARM64 build, tests under qemu and package"
-build_preset arm64 -DVARNOTEL_WERROR=ON -DVARNOTEL_REFERENCE_RENDER="$root/build/default/bin/varnotel-render"
-ctest --preset arm64 -j "$jobs"
-(cd build/arm64 && cpack -G DEB >/dev/null && ls ./*.deb)
+workflow ci-arm64
 
-# The site for the browser: the core and the backend's tests compiled to WebAssembly and run under
-# node, then the page end to end in headless Chromium, its canvas checked against the pictures of
-# the renderer built above.
+# The core and the backend's tests under node, then the page end to end in headless Chromium, its
+# canvas checked against the pictures of the renderer built above.
 stage "web"
-build_preset web -DVARNOTEL_WERROR=ON
-ctest --preset web -j "$jobs"
-(cd tests/web && VARNOTEL_RENDER="$root/build/default/bin/varnotel-render" node --test)
+workflow ci-web
+(cd tests/web && VARNOTEL_SITE="$root/build/ci-web/site" VARNOTEL_RENDER="$root/build/ci-default/bin/varnotel-render" \
+    node --test)
 
 # Any sanitizer report ends its test with a failure. A floating-point trap is left to kill the
 # process with SIGFPE, as it does in the program, rather than being turned into a report: the tests
@@ -76,42 +67,28 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:handle_sigfpe=0:second_deadlock
 # System libraries that hold memory until exit are not our leaks; the suppressions name them alone,
 # and print_suppressions=0 keeps the console of the program under test quiet.
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-suppressions.txt:print_suppressions=0"
-
 stage "AddressSanitizer and UndefinedBehaviorSanitizer"
-build_preset asan
-ctest --preset asan -j "$jobs"
-
+workflow asan
 stage "ThreadSanitizer"
-build_preset tsan
-ctest --preset tsan -j "$jobs"
-
-# The fuzzers need clang's libFuzzer: their own build, only the fuzz targets.
+workflow tsan
+# libFuzzer comes with clang; each fuzzer keeps one core busy for its set time, side by side.
 stage "fuzzers"
-if command -v clang++ >/dev/null 2>&1; then
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "$jobs" --target varnotel_fuzz_frames varnotel_fuzz_render_script varnotel_fuzz_extended
-    # Side by side: each fuzzer keeps one core busy for its set time.
-    ctest --preset fuzz -j "$jobs"
-else
-    echo "test.sh: clang++ not found, the fuzzers are not run" >&2
-fi
+workflow fuzz
 
 # varnotel.exe and the core tests cross-built for Windows, run under Wine in a prefix made for this
-# run alone; then the program end to end on Xvfb, from a test of the everyday build.
+# run alone, and its zip; then the program end to end on Xvfb, from a test of its own native build.
 stage "Windows build, its tests under Wine and varnotel.exe end to end"
 WINEPREFIX="$(mktemp -d)"
 export WINEPREFIX
-build_preset windows -DVARNOTEL_WERROR=ON
-ctest --preset windows -j "$jobs"
-cmake --preset default -DVARNOTEL_WERROR=ON -DVARNOTEL_WINDOWS_PROGRAM="$root/build/windows/bin/varnotel.exe" >/dev/null
-cmake --build --preset default -j "$jobs" --target varnotel_wine_window_tests
-ctest --preset default -L wine
-# The everyday build goes back to testing its own program only.
-cmake --preset default -DVARNOTEL_WINDOWS_PROGRAM= >/dev/null
-(cd build/windows && cpack >/dev/null && echo "release archive: $(ls "$root"/build/windows/varnotel-*-win64.zip)")
+workflow ci-windows
+workflow ci-wine
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 unset WINEPREFIX
+
+# Every download a teacher needs, from the builds above, in dist/.
+stage "downloads"
+"$root/tools/release.sh"
 
 stage "done"
 echo "== all stages took $(($(now) - started)) s"

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -126,10 +125,21 @@ TextRow ParseTextRow(const std::string& line) {
         row.Ends.push_back(end);
         k = end;
     }
-    static const std::regex pair(R"(\(([^,()]+), ([^,()]+)\))");
+    // The rest holds points as "(x, y)"; neither coordinate holds a comma or a parenthesis. Read by
+    // hand: GCC's <regex> under the sanitizers fills the build log with false maybe-uninitialized alarms.
     std::string rest = k < line.size() ? line.substr(k) : "";
-    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), pair); it != std::sregex_iterator(); ++it)
-        row.Points.push_back({(*it)[1], (*it)[2]});
+    for (std::size_t open = rest.find('('); open != std::string::npos; open = rest.find('(', open + 1)) {
+        std::size_t comma = rest.find(", ", open);
+        std::size_t close = rest.find(')', open);
+        if (comma == std::string::npos || close == std::string::npos || comma > close) continue;
+        std::string x = rest.substr(open + 1, comma - open - 1);
+        std::string y = rest.substr(comma + 2, close - comma - 2);
+        if (x.empty() || y.empty() || x.find_first_of(",()") != std::string::npos ||
+            y.find_first_of(",()") != std::string::npos)
+            continue;
+        row.Points.push_back({x, y});
+        open = close;
+    }
     return row;
 }
 
