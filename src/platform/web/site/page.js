@@ -1,5 +1,7 @@
-// The browser half of the web backend: copies the page shown to the canvas when it changes, and passes
-// the mouse, touch and keys to the program. Loaded before varnotel.js, which picks up `Module`.
+// The browser half of the web backend: copies the page shown to the canvas when it changes, passes the
+// mouse, touch and keys to the program, scales the canvas so that no dot is lost, holds the motion on
+// request and says on the status line when the program cannot load. Loaded before varnotel.js, which
+// picks up `Module`.
 'use strict';
 
 (function () {
@@ -10,15 +12,76 @@
   const RunState = { NotStarted: 0, Running: 1, Ended: 2 };
   /// How often a pending touch sample is looked at, ms.
   const TouchTickMs = 10;
+  /// How long the program may take to start before the status line says something is wrong, ms.
+  const StartLimitMs = 8000;
 
   // What the tests and the benchmark read.
   const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
   // The module's functions exist before its WebAssembly is ready, and fail when called that early.
   let ready = false;
+  let failed = false;
+
+  /// Holds the motion (true) or lets it go on; false before the program runs.
+  function setPaused(paused) {
+    if (!ready) return false;
+    window.Module._WebSetPaused(paused ? 1 : 0);
+    return true;
+  }
+
   window.varnotel = {
     counters,
     framesShown: () => (ready ? window.Module._WebFramesShown() >>> 0 : 0),
+    isReady: () => ready,
+    setPaused,
+    isPaused: () => ready && window.Module._WebPaused() !== 0,
   };
+
+  // Loading can fail in ways the console alone would tell: the status line says what and what to do.
+  function fail(what) {
+    if (failed || counters.ended) return;
+    failed = true;
+    const fromDisk = location.protocol === 'file:';
+    status.textContent = fromDisk && !ready
+      ? `The program could not be loaded (${what}). A page opened from a disk folder may not load its ` +
+        'program file: open it through a web server, or open varnotel.html, the one-file page, instead.'
+      : ready
+        ? `Something on this page failed (${what}). If the room stops responding, reload the page.`
+        : `The program could not be loaded (${what}). Check the connection and reload the page; if it ` +
+          'fails again, open varnotel.html, the one-file page, instead.';
+    if (!ready) document.body.classList.add('failed');
+  }
+
+  // A script or program file that does not arrive, and any error thrown by a script of the page.
+  window.addEventListener('error', (e) => {
+    const target = e.target;
+    if (target && target !== window && (target.src || target.href)) fail(`${target.src || target.href} did not load`);
+    else fail(e.message || 'a script error');
+  }, true);
+  window.addEventListener('unhandledrejection', (e) => fail(String(e.reason && e.reason.message || e.reason)));
+  setTimeout(() => {
+    if (!ready) fail(`nothing had started after ${StartLimitMs / 1000} seconds`);
+  }, StartLimitMs);
+
+  // Each canvas pixel kept sharp where it gets at least one whole device pixel; smoothed where the
+  // screen has fewer, since there whole rows and columns of single dots would otherwise drop out.
+  function chooseRendering() {
+    const perPixel = (canvas.getBoundingClientRect().width * window.devicePixelRatio) / input.SurfaceWidth;
+    canvas.style.imageRendering = perPixel >= 1 ? 'pixelated' : 'auto';
+  }
+  let densityQuery = null;
+  function watchDensity() {
+    if (densityQuery) densityQuery.removeEventListener('change', onDensity);
+    densityQuery = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    densityQuery.addEventListener('change', onDensity);
+  }
+  function onDensity() {
+    watchDensity();
+    chooseRendering();
+  }
+  watchDensity();
+  window.addEventListener('resize', chooseRendering);
+  if (window.ResizeObserver) new ResizeObserver(chooseRendering).observe(canvas);
+  chooseRendering();
 
   let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
 
@@ -51,7 +114,10 @@
   // Touches arrive as touch events below; the pointer events they also make are not the mouse.
   function onPointer(e) {
     if (e.pointerType === 'touch') return;
-    if (e.type === 'pointerdown') canvas.setPointerCapture(e.pointerId);
+    if (e.type === 'pointerdown') {
+      canvas.setPointerCapture(e.pointerId);
+      canvas.focus({ preventScroll: true });
+    }
     sendMouse(e);
   }
 
@@ -76,6 +142,8 @@
     if (touch.pending && touchTimer === null) touchTimer = setTimeout(tickTouch, TouchTickMs);
   }
 
+  // Keys reach the program only while the room has the focus, so typing elsewhere on the page never
+  // stops it. Tab is the program's key too but still leaves the canvas: the page is never a trap.
   function onKey(e) {
     const bytes = input.keyBytes(e);
     if (bytes.length === 2) window.Module._WebKeyPair(bytes[1]);
@@ -89,14 +157,16 @@
     // No context menu under the right button and no autoscroll under the middle one.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     canvas.addEventListener('mousedown', (e) => { if (e.button === 1) e.preventDefault(); });
-    window.addEventListener('keydown', onKey);
+    canvas.addEventListener('keydown', onKey);
   }
 
   window.Module = {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    onAbort: (what) => fail(String(what)),
     onRuntimeInitialized() {
       ready = true;
+      if (failed) return;
       attach();
       status.textContent = 'Running.';
       requestAnimationFrame(present);
