@@ -13,7 +13,7 @@
   /// How often a pending touch sample is looked at, ms.
   const TouchTickMs = 10;
   /// How long the program may take to start before the status line says something is wrong, ms.
-  const StartLimitMs = 8000;
+  const StartLimitMs = 6000;
 
   // What the tests and the benchmark read.
   const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
@@ -46,8 +46,8 @@
         'program file: open it through a web server, or open varnotel.html, the one-file page, instead.'
       : ready
         ? `Something on this page failed (${what}). If the room stops responding, reload the page.`
-        : `The program could not be loaded (${what}). Check the connection and reload the page; if it ` +
-          'fails again, open varnotel.html, the one-file page, instead.';
+        : `The program could not start (${what}). Reload the page; if it fails again, open ` +
+          'varnotel.html, the one-file page, instead.';
     if (!ready) document.body.classList.add('failed');
   }
 
@@ -160,10 +160,28 @@
     canvas.addEventListener('keydown', onKey);
   }
 
+  // The program's WebAssembly is fetched here rather than by varnotel.js, whose own fetch fails
+  // unseen from a disk folder (a page there may not read the file beside it). The one-file page has
+  // the WebAssembly inside its script and no file to fetch: there this script, too, is written into
+  // the page rather than loaded from a file of its own.
+  const separateProgram = Boolean(document.currentScript && document.currentScript.src);
+  function loadProgram(imports, receive) {
+    fetch('varnotel.wasm', { credentials: 'same-origin' })
+      .then((response) => {
+        if (!response.ok) throw new Error(`varnotel.wasm: ${response.status} ${response.statusText}`.trim());
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receive(result.instance, result.module))
+      .catch((e) => fail(/varnotel\.wasm/.test(e.message) ? e.message : `varnotel.wasm: ${e.message}`));
+    return {};
+  }
+
   window.Module = {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     onAbort: (what) => fail(String(what)),
+    instantiateWasm: separateProgram ? loadProgram : undefined,
     onRuntimeInitialized() {
       ready = true;
       if (failed) return;
