@@ -122,6 +122,26 @@ for (const [width, height, density] of screens) {
   });
 }
 
+test('the scaling is chosen again when the window is resized or the pixel density changes', async () => {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 657 }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitStarted(page);
+  const rendering = () => page.evaluate(() => getComputedStyle(document.getElementById('room')).imageRendering);
+  assert.equal(await rendering(), 'pixelated', 'at its own size');
+  await page.setViewportSize({ width: 700, height: 500 });
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('room')).imageRendering === 'auto',
+    null, { timeout: 3000 }).catch(() => {});
+  assert.equal(await rendering(), 'auto', 'shrunk to fewer device pixels than its own');
+  // Moving the window to a denser screen: 700 x 500 at 2 gives each canvas pixel more than one.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 700, height: 500, deviceScaleFactor: 2, mobile: false });
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('room')).imageRendering === 'pixelated',
+    null, { timeout: 3000 }).catch(() => {});
+  assert.equal(await rendering(), 'pixelated', 'on a denser screen');
+  await context.close();
+});
+
 test('the one-file page opens from a disk with nothing else loaded and draws the same picture', async () => {
   assert.ok(fs.existsSync(onePage), `${onePage} was not built`);
   const page = await browser.newPage({ viewport: { width: 1366, height: 657 } });
@@ -241,6 +261,7 @@ test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc
   const button = page.locator('#pause');
   await button.click();
   assert.equal(await button.textContent(), 'Resume');
+  assert.equal(await page.textContent('#status'), 'Paused.');
   const framesHeld = await page.evaluate(() => window.varnotel.framesShown());
   const before = await web.canvasDots(page);
   await page.waitForTimeout(400);

@@ -8,6 +8,7 @@
   const pauseButton = document.getElementById('pause');
   const resetButton = document.getElementById('reset');
   const where = document.getElementById('where');
+  const status = document.getElementById('status');
   const sliders = {
     source: { x: document.getElementById('source-x'), y: document.getElementById('source-y') },
     listener: { x: document.getElementById('listener-x'), y: document.getElementById('listener-y') },
@@ -58,6 +59,7 @@
     held = !held;
     if (placing === 0) window.varnotel.setPaused(held);
     pauseButton.textContent = held ? 'Resume' : 'Pause';
+    if (!window.varnotel.counters.ended) status.textContent = held ? 'Paused.' : 'Running.';
   });
 
   resetButton.addEventListener('click', () => run(() => points.reset()));

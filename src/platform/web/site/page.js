@@ -64,7 +64,9 @@
 
   // Each canvas pixel kept sharp where it gets at least one whole device pixel; smoothed where the
   // screen has fewer, since there whole rows and columns of single dots would otherwise drop out.
+  let densityChosen = 0;
   function chooseRendering() {
+    densityChosen = window.devicePixelRatio;
     const perPixel = (canvas.getBoundingClientRect().width * window.devicePixelRatio) / input.SurfaceWidth;
     canvas.style.imageRendering = perPixel >= 1 ? 'pixelated' : 'auto';
   }
@@ -86,6 +88,8 @@
   let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
 
   function present() {
+    // Not every change of density is announced (an emulated one is not): it is also looked at here.
+    if (window.devicePixelRatio !== densityChosen) onDensity();
     const M = window.Module;
     const pointer = M._WebChangedPicture();
     if (pointer !== 0) {
