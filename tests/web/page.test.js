@@ -193,6 +193,17 @@ test('when the program cannot load, the status line says what failed and what to
   }
 });
 
+test('a program that arrives late is waited for with a word on the status line, then runs', async () => {
+  const page = await browser.newPage();
+  await page.route('**/varnotel.wasm', (r) => setTimeout(() => r.continue(), 7500));
+  await page.goto(url);
+  await page.waitForFunction(() => /Still loading/.test(document.getElementById('status').textContent), null,
+    { timeout: 7000 });
+  await waitStarted(page);
+  assert.equal(await page.textContent('#status'), 'Running.');
+  await page.close();
+});
+
 test('with scripts off the page says it needs JavaScript', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();

@@ -58,8 +58,11 @@
     else fail(e.message || 'a script error');
   }, true);
   window.addEventListener('unhandledrejection', (e) => fail(String(e.reason && e.reason.message || e.reason)));
+  // A slow connection is not a failure: the program still starts if it arrives later.
   setTimeout(() => {
-    if (!ready) fail(`nothing had started after ${StartLimitMs / 1000} seconds`);
+    if (!ready && !failed)
+      status.textContent = `Still loading after ${StartLimitMs / 1000} seconds: the program has not arrived yet. ` +
+        'If nothing changes, reload the page; if it never loads, open varnotel.html, the one-file page, instead.';
   }, StartLimitMs);
 
   // Each canvas pixel kept sharp where it gets at least one whole device pixel; smoothed where the
