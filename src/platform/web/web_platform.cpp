@@ -4,6 +4,7 @@
 // and repaints happen inside the pause, the only time the page can do anything. The browser half
 // (page.js) copies the page shown to the canvas on animation frames when it has changed, and passes in
 // the mouse, touch and keys already turned into this layer's codes through the functions exported below.
+// The page's pause button holds the motion by making the pause last until it is let go (WebSetPaused).
 // What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
 // close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
 // colour). After Esc the picture stays and nothing more is drawn; starting again is reloading the page.

@@ -12,7 +12,7 @@
   const RunState = { NotStarted: 0, Running: 1, Ended: 2 };
   /// How often a pending touch sample is looked at, ms.
   const TouchTickMs = 10;
-  /// How long the program may take to start before the status line says something is wrong, ms.
+  /// How long the program may take to start before the status line says it is late, ms.
   const StartLimitMs = 6000;
 
   // What the tests and the benchmark read.
