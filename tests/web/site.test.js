@@ -128,6 +128,8 @@ test('one finger moves the source, two fingers move the listener to the point be
 
 test('other keys leave the animation running; Esc stops it with the last picture on the canvas', async () => {
   const { page, errors } = await web.openSite(browser, url);
+  // Keys go to the program while the room has the focus.
+  await page.focus('#room');
   await page.keyboard.press('a');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('F4');

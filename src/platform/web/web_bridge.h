@@ -16,6 +16,11 @@ void WebKeyChar(int code);
 void WebKeyPair(int code);
 /// The page shown as 800 x 600 R, G, B, A bytes when it has changed since the last call, else null.
 const std::uint8_t* WebChangedPicture();
+/// Holds the motion (non-zero) or lets it go on (0): while held the frame loop draws nothing and the
+/// picture stays; an Esc still ends the program.
+void WebSetPaused(int paused);
+/// 1 while the motion is held, else 0.
+int WebPaused();
 /// The run state, a WebRunState.
 int WebState();
 /// Frames whose picture has been shown since the page opened.

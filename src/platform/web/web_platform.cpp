@@ -4,6 +4,7 @@
 // and repaints happen inside the pause, the only time the page can do anything. The browser half
 // (page.js) copies the page shown to the canvas on animation frames when it has changed, and passes in
 // the mouse, touch and keys already turned into this layer's codes through the functions exported below.
+// The page's pause button holds the motion by making the pause last until it is let go (WebSetPaused).
 // What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
 // close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
 // colour). After Esc the picture stays and nothing more is drawn; starting again is reloading the page.
@@ -20,12 +21,18 @@ namespace {
 
 /// How often TakeKey looks at an empty queue, milliseconds.
 constexpr unsigned KeyPollMs = 10;
+/// The key that ends the program.
+constexpr std::uint8_t EscCode = 27;
 
 struct WebShared {
     WebRunState State = WebRunState::NotStarted;
     KeyQueue Keys{};
     std::uint16_t MouseX = 0, MouseY = 0, MouseButtons = 0;
     std::uint32_t FramesShown = 0;
+    /// Set by the page's pause button: the frame loop's pause lasts until it is cleared.
+    bool Paused = false;
+    /// An Esc has been queued: the hold ends so that the loop comes to read it.
+    bool EscQueued = false;
     std::uint64_t PresentedGeneration = 0;
     bool Presented = false;
     /// The page shown as the canvas takes it: R, G, B, A bytes, row by row.
@@ -76,6 +83,8 @@ void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
     KeyQueueClear(Shared.Keys);
     Shared.MouseX = Shared.MouseY = Shared.MouseButtons = 0;
     Shared.FramesShown = 0;
+    Shared.Paused = false;
+    Shared.EscQueued = false;
     Shared.Presented = false;
     Shared.State = WebRunState::Running;
 }
@@ -113,7 +122,14 @@ std::uint8_t TakeKey() {
     return KeyQueuePop(Shared.Keys);
 }
 
-void PauseMs(std::uint16_t ms) { emscripten_sleep(ms); }
+// While the page holds the motion, the pause goes on: no frame is drawn and the picture stays, and the
+// loop resumes where it stopped. An Esc waiting in the queue ends the hold, so that the next key read
+// stops the program as it always does.
+void PauseMs(std::uint16_t ms) {
+    emscripten_sleep(ms);
+    while (Shared.Paused && Shared.State == WebRunState::Running && !Shared.EscQueued)
+        emscripten_sleep(KeyPollMs);
+}
 
 void WebMouseEvent(int x, int y, int buttons) {
     // A drag carried beyond the canvas reports positions off the surface; the point stays where it was.
@@ -124,7 +140,9 @@ void WebMouseEvent(int x, int y, int buttons) {
 }
 
 void WebKeyChar(int code) {
-    if (Shared.State == WebRunState::Running) KeyQueuePushChar(Shared.Keys, static_cast<std::uint8_t>(code));
+    if (Shared.State != WebRunState::Running) return;
+    KeyQueuePushChar(Shared.Keys, static_cast<std::uint8_t>(code));
+    if (code == EscCode) Shared.EscQueued = true;
 }
 
 void WebKeyPair(int code) {
@@ -139,6 +157,10 @@ const std::uint8_t* WebChangedPicture() {
     Shared.Presented = true;
     return reinterpret_cast<const std::uint8_t*>(Shared.Canvas);
 }
+
+void WebSetPaused(int paused) { Shared.Paused = paused != 0; }
+
+int WebPaused() { return Shared.Paused ? 1 : 0; }
 
 int WebState() { return static_cast<int>(Shared.State); }
 
