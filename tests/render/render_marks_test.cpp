@@ -154,4 +154,25 @@ TEST(RenderMarks, GifMarksFollowThePointsFrameByFrame) {
             << "frame " << f + 1;
 }
 
+TEST(RenderMarks, TheReadmePicturesAreWhatTheirCommandsMakeByteForByte) {
+    // The unmarked animation was made before --marks existed: it pins the unmarked bytes.
+    struct Case {
+        std::vector<std::string> Args;
+        const char* File;
+    };
+    const Case cases[] = {
+        {{"--gif"}, "echo.gif"},
+        {{"--marks", "--source", "150,120", "--listener", "620,430", "--png"}, "marks.png"},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(folder / c.File);
+        ToolRun run = RunRenderTool(args);
+        ASSERT_EQ(run.Exit, 0) << ShowArgs(args) << ": " << run.Err;
+        EXPECT_EQ(BytesDifference(ReadBytes(folder / c.File), ReadBytes(std::string(VARNOTEL_DOCS_DIR "/") + c.File)), "")
+            << ShowArgs(args) << " against docs/" << c.File;
+    }
+}
+
 }  // namespace
