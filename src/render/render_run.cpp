@@ -32,8 +32,9 @@ struct Capture {
     std::string GifError;
     std::int64_t LastFrame = 0;    ///< the latest frame whose drawing is complete
     WalkRecorder* Walk = nullptr;  ///< the segments the path walk drew, when asked for
-    bool Marks = false;               ///< pictures marked for slides
-    SlidePoints LastPoints{};         ///< where the marks of the latest frame stand
+
+    bool Marks = false;                 ///< pictures marked for slides
+    SlidePoints LastPoints{};           ///< where the marks of the latest frame stand
     std::vector<std::uint32_t> Marked;  ///< the latest frame with its marks, for the GIF
 };
 

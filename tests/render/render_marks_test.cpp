@@ -108,9 +108,9 @@ TEST(RenderMarks, PngMarksTheWallsAndBothPointsAndLeavesTheDotsElsewhere) {
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
-        const std::vector<std::string> args = {"--source", std::to_string(c.Source.X) + "," + std::to_string(c.Source.Y),
-                                               "--listener",
-                                               std::to_string(c.Listener.X) + "," + std::to_string(c.Listener.Y)};
+        const std::vector<std::string> args = {
+            "--source", std::to_string(c.Source.X) + "," + std::to_string(c.Source.Y), "--listener",
+            std::to_string(c.Listener.X) + "," + std::to_string(c.Listener.Y)};
         std::vector<std::string> plainArgs = args, markedArgs = args;
         plainArgs.insert(plainArgs.end(), {"--png", folder / "plain.png"});
         markedArgs.insert(markedArgs.end(), {"--marks", "--png", folder / "marked.png", "--dots"});
@@ -170,7 +170,8 @@ TEST(RenderMarks, TheReadmePicturesAreWhatTheirCommandsMakeByteForByte) {
         args.push_back(folder / c.File);
         ToolRun run = RunRenderTool(args);
         ASSERT_EQ(run.Exit, 0) << ShowArgs(args) << ": " << run.Err;
-        EXPECT_EQ(BytesDifference(ReadBytes(folder / c.File), ReadBytes(std::string(VARNOTEL_DOCS_DIR "/") + c.File)), "")
+        EXPECT_EQ(BytesDifference(ReadBytes(folder / c.File), ReadBytes(std::string(VARNOTEL_DOCS_DIR "/") + c.File)),
+                  "")
             << ShowArgs(args) << " against docs/" << c.File;
     }
 }
