@@ -46,7 +46,8 @@ std::string MarkFaults(const Picture& marked, std::uint32_t colour, Point point,
             if (!Near(point, x, y)) return std::string(name) + " colour far from its point, at " + At(x, y);
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
-    if (left == INT_MAX) return std::string(name) + ": no mark near " + At(point.X, point.Y);
+    const bool offPicture = point.X - MarkReach >= Width || point.Y - MarkReach >= Height;
+    if (left == INT_MAX) return offPicture ? "" : std::string(name) + ": no mark near " + At(point.X, point.Y);
     if (!whole) return "";
     if (left + right != 2 * point.X || top + bottom != 2 * point.Y)
         return std::string(name) + " mark spans " + At(left, top) + " to " + At(right, bottom) + ", not centred on " +
@@ -105,6 +106,7 @@ TEST(RenderMarks, PngMarksTheWallsAndBothPointsAndLeavesTheDotsElsewhere) {
         {"in opposite corners, marks cut by the walls", {1, 1}, {799, 599}, false, false},
         {"on two walls", {400, 0}, {0, 300}, false, false},
         {"close together, the listener's mark over the source's", {400, 300}, {404, 303}, false, true},
+        {"the source far off the picture, as the pointer can put it", {65535, 65535}, {0, 0}, false, false},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
