@@ -28,7 +28,8 @@ struct PointOption {
     std::optional<PixelPoint> RenderOptions::*Field;
 };
 
-constexpr FlagOption FlagOptions[] = {{"--dots", &RenderOptions::Dots}, {"--table", &RenderOptions::Table}};
+constexpr FlagOption FlagOptions[] = {
+    {"--dots", &RenderOptions::Dots}, {"--table", &RenderOptions::Table}, {"--marks", &RenderOptions::Marks}};
 constexpr PathOption PathOptions[] = {
     {"--script", &RenderOptions::ScriptPath},   {"--png", &RenderOptions::PngPath},
     {"--gif", &RenderOptions::GifPath},         {"--lattice", &RenderOptions::LatticePath},
@@ -155,6 +156,8 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
                    "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, "
                    "--impulse FILE or --wav FILE; ") +
                RenderUsage;
+    if (options.Marks && !options.PngPath && !options.GifPath)
+        return "--marks draws on the pictures of --png and --gif, and neither is given";
     if (options.Format && !options.Table) return "--format chooses the form of --table, which is not given";
     if (options.Reflection && !sound)
         return "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given";
@@ -171,6 +174,6 @@ std::vector<std::pair<std::string_view, std::string>> RequestedOutputs(const Ren
         if (path.Field != &RenderOptions::ScriptPath && options.*path.Field)
             outputs.emplace_back(path.Name, *(options.*path.Field));
     for (const FlagOption& flag : FlagOptions)
-        if (options.*flag.Field) outputs.emplace_back(flag.Name, "-");
+        if (flag.Field != &RenderOptions::Marks && options.*flag.Field) outputs.emplace_back(flag.Name, "-");
     return outputs;
 }

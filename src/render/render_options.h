@@ -29,6 +29,7 @@ struct RenderOptions {
     std::optional<std::string> PngPath;
     std::optional<std::string> GifPath;
     bool Dots = false;
+    bool Marks = false;  ///< the walls, the source and the listener marked on --png and --gif
     bool Table = false;
     std::optional<TableFormat> Format;  ///< only with --table; text when not given
     std::optional<std::string> LatticePath;
@@ -42,7 +43,7 @@ struct RenderOptions {
 
 /// One line naming every option, for error messages.
 inline constexpr const char* RenderUsage =
-    "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--dots] "
+    "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--marks] [--dots] "
     "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y] "
     "[--impulse FILE] [--wav FILE] [--room-width METRES] [--reflection R]";
 

@@ -7,6 +7,7 @@
 #include "render/image_encoding.h"
 #include "render/lattice_picture.h"
 #include "render/output_file.h"
+#include "render/slide_marks.h"
 #include "render/sound_encoding.h"
 
 #include "app/frame_loop.h"
@@ -15,6 +16,7 @@
 #include "scene/scene_state.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -30,6 +32,10 @@ struct Capture {
     std::string GifError;
     std::int64_t LastFrame = 0;    ///< the latest frame whose drawing is complete
     WalkRecorder* Walk = nullptr;  ///< the segments the path walk drew, when asked for
+
+    bool Marks = false;                 ///< pictures marked for slides
+    SlidePoints LastPoints{};           ///< where the marks of the latest frame stand
+    std::vector<std::uint32_t> Marked;  ///< the latest frame with its marks, for the GIF
 };
 
 void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
@@ -38,8 +44,14 @@ void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     if (capture.Walk != nullptr) WalkFrameComplete(*capture.Walk);
     // Copied every frame: only the key step after this hook knows whether the frame was the last.
     if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
+    if (capture.Marks) capture.LastPoints = CurrentSlidePoints();
     // giflib computes in integers only, so the floating-point traps armed for the loop cannot fire here.
     if (capture.Gif != nullptr && capture.GifError.empty()) {
+        if (capture.Marks) {
+            capture.Marked.assign(page, page + PagePixels);
+            DrawSlideMarks(capture.Marked, SurfaceWidth, SurfaceHeight, capture.LastPoints);
+            page = capture.Marked.data();
+        }
         capture.GifError = GifAddFrame(*capture.Gif, page);
         PendingWrite(*capture.GifFile, capture.Gif->Bytes);
         capture.Gif->Bytes.clear();
@@ -112,12 +124,14 @@ int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* error
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
     }
     run.Frames.KeepLast = options.PngPath || options.Dots;
+    run.Frames.Marks = options.Marks;
     if (run.Frames.KeepLast) run.Frames.Last.assign(PagePixels, BackgroundColour);
     if (options.Table || options.LatticePath || SoundAsked(options)) run.Frames.Walk = &run.Walk;
     if (options.GifPath) {
         std::string error = PendingOpen(run.GifFile, *options.GifPath);
         if (!error.empty()) return Abandon(run, errors, error);
-        const std::uint32_t palette[] = {BackgroundColour, DotColour};
+        std::vector<std::uint32_t> palette = {BackgroundColour, DotColour};
+        if (options.Marks) palette.insert(palette.end(), std::begin(SlideMarkColours), std::end(SlideMarkColours));
         error = GifBegin(run.Gif, SurfaceWidth, SurfaceHeight, palette, GifFrameDelayCs);
         if (!error.empty()) return Abandon(run, errors, error);
         PendingWrite(run.GifFile, run.Gif.Bytes);
@@ -166,7 +180,10 @@ int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, st
 
     if (options.PngPath) {
         std::vector<std::uint8_t> png;
-        std::string error = EncodePng(run.Frames.Last.data(), SurfaceWidth, SurfaceHeight, png);
+        // --dots lists the picture as drawn; only the PNG carries the marks.
+        std::vector<std::uint32_t> picture = run.Frames.Last;
+        if (options.Marks) DrawSlideMarks(picture, SurfaceWidth, SurfaceHeight, run.Frames.LastPoints);
+        std::string error = EncodePng(picture.data(), SurfaceWidth, SurfaceHeight, png);
         if (error.empty()) error = WriteWholeFile(*options.PngPath, png);
         if (!error.empty()) return Abandon(run, errors, error);
     }

@@ -103,6 +103,10 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
     RenderOptions smallest;
     ASSERT_EQ(Parse({"--wav", "c.wav", "--room-width", "1e-300", "--reflection", ".001"}, smallest), "");
     EXPECT_EQ(smallest.Reflection, 0.001);
+    RenderOptions marked;
+    ASSERT_EQ(Parse({"--gif", "b.gif", "--marks"}, marked), "");
+    EXPECT_TRUE(marked.Marks);
+    EXPECT_FALSE(plain.Marks || all.Marks) << "pictures are unmarked unless --marks is given";
     RenderOptions latticeOnly;
     EXPECT_EQ(Parse({"--lattice", "l.png"}, latticeOnly), "") << "the lattice alone is something to write";
 }
@@ -154,6 +158,9 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         {{"--table", "--format", "CSV"}, "--format expects text or csv, found \"CSV\""},
         {{"--table", "--format"}, "--format needs a value"},
         {{"--lattice", "a.png", "--lattice", "b.png"}, "--lattice given twice"},
+        {{"--marks"}, "nothing to write"},
+        {{"--dots", "--marks"}, "--marks draws on the pictures of --png and --gif, and neither is given"},
+        {{"--png", "a.png", "--marks", "--marks"}, "--marks given twice"},
     };
     // Every number a room cannot have, for each of the two room options.
     const char* widthExpected =

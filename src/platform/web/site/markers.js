@@ -1,0 +1,81 @@
+// The source and the listener marked over the room, each where it stands, following the points once
+// a display frame; a legend names the two marks and one switch hides them. Nothing is drawn on the
+// room canvas itself: the marks are elements on a layer above it that lets the pointer through.
+'use strict';
+
+(function () {
+  const SurfaceWidth = 800, SurfaceHeight = 600;
+  const canvas = document.getElementById('room');
+  const points = window.VarnotelPoints;
+
+  // The overlay needs a positioned box around the canvas; a page without one gets it here.
+  let stage = document.getElementById('stage');
+  if (!stage) {
+    stage = document.createElement('div');
+    stage.id = 'stage';
+    canvas.parentNode.insertBefore(stage, canvas);
+    stage.appendChild(canvas);
+  }
+
+  const layer = document.createElement('div');
+  layer.id = 'markers';
+  layer.setAttribute('role', 'group');
+  layer.setAttribute('aria-label', 'Where the source and the listener stand');
+  const makeMark = (which) => {
+    const mark = document.createElement('div');
+    mark.className = `marker ${which}`;
+    mark.setAttribute('role', 'img');
+    mark.hidden = true;
+    layer.appendChild(mark);
+    return mark;
+  };
+  const marks = { source: makeMark('source'), listener: makeMark('listener') };
+  const names = { source: 'Source', listener: 'Listener' };
+  stage.appendChild(layer);
+
+  const key = document.createElement('div');
+  key.id = 'marker-key';
+  key.innerHTML =
+    '<span class="key"><span class="swatch source" aria-hidden="true"></span>source</span>' +
+    '<span class="key"><span class="swatch listener" aria-hidden="true"></span>listener</span>' +
+    '<label><input type="checkbox" id="show-markers" checked> Show markers</label>';
+  stage.after(key);
+  const toggle = key.querySelector('#show-markers');
+  toggle.addEventListener('change', () => {
+    layer.hidden = !toggle.checked;
+    key.classList.toggle('markers-off', !toggle.checked);
+  });
+
+  /// "Source at pixel 100, 80: 13 % from the left wall, 13 % from the top wall".
+  const describe = (which, p) =>
+    `${names[which]} at pixel ${p.x}, ${p.y}: ${Math.round((100 * p.x) / points.MaxX)} % from the left wall, ` +
+    `${Math.round((100 * p.y) / points.MaxY)} % from the top wall`;
+
+  // What was placed last, so that an unchanged frame touches nothing.
+  let last = '';
+
+  function update() {
+    requestAnimationFrame(update);
+    if (layer.hidden) return;
+    const now = points.read();
+    if (!now) return;
+    // The canvas's box inside the stage, however the page lays them out; a point's pixel is centred
+    // where a click on that pixel lands.
+    const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
+    const left = c.left - s.left - stage.clientLeft, top = c.top - s.top - stage.clientTop;
+    const state = [left, top, c.width, c.height, now.source.x, now.source.y, now.listener.x, now.listener.y].join();
+    if (state === last) return;
+    last = state;
+    // Marks grow with the room shown, within sizes that stay readable and leave the dots visible.
+    layer.style.setProperty('--mark-size', `${Math.min(30, Math.max(16, c.width * 0.036)).toFixed(1)}px`);
+    for (const which of ['source', 'listener']) {
+      const p = now[which], mark = marks[which];
+      const x = left + ((p.x + 0.5) * c.width) / SurfaceWidth, y = top + ((p.y + 0.5) * c.height) / SurfaceHeight;
+      mark.style.transform = `translate(${x.toFixed(2)}px, ${y.toFixed(2)}px) translate(-50%, -50%)`;
+      const name = describe(which, p);
+      if (mark.getAttribute('aria-label') !== name) mark.setAttribute('aria-label', name);
+      mark.hidden = false;
+    }
+  }
+  requestAnimationFrame(update);
+})();
