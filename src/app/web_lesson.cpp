@@ -50,6 +50,13 @@ std::string Real(double value) {
     return text;
 }
 
+/// A picture coordinate or size: seven digits are a hundredth of a pixel and more, and half the text to parse.
+std::string Short(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value);
+    return text;
+}
+
 /// The walk of the last frame described, or "" with `echoes` left empty when none has been watched yet.
 std::string Describe(EchoScene& echoes) {
     if (Walk.Segments.empty()) return "no frame drawn yet";
@@ -117,9 +124,9 @@ const char* WebLessonDrawing() {
         Answer += first ? "[" : ",[";
         first = false;
         Answer += std::to_string(static_cast<int>(item.Shape)) + ',' + std::to_string(item.Colour) + ',' +
-                  Real(item.Width) + ',' + Real(item.Radius) + ",[";
+                  Short(item.Width) + ',' + Short(item.Radius) + ",[";
         for (std::size_t p = 0; p < item.Points.size(); ++p)
-            Answer += (p == 0 ? "" : ",") + Real(item.Points[p].X) + ',' + Real(item.Points[p].Y);
+            Answer += (p == 0 ? "" : ",") + Short(item.Points[p].X) + ',' + Short(item.Points[p].Y);
         Answer += "]," + Quoted(item.Label) + ',' + std::to_string(static_cast<int>(item.Align)) + ',' +
                   std::to_string(item.Rank) + ']';
     }

@@ -188,18 +188,25 @@ test('a bad link or setting is refused with a note, never a broken page', async 
 
 test('a focused or pointed-at row picks out its path in the table and the mirrored rooms', async () => {
   const { page } = await openLesson('');
+  // The drawing is painted while it is on screen: the whole page is.
+  await page.setViewportSize({ width: 1100, height: 2200 });
   const lattice = () => page.evaluate(() => {
     const c = document.getElementById('lesson-lattice');
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((_, k) => k % 64 === 0)).join();
   });
+  // Painted once it came on screen.
+  await page.waitForFunction(() => {
+    const c = document.getElementById('lesson-lattice');
+    return c.getContext('2d').getImageData(10, 10, 1, 1).data[0] !== 0;
+  }, null, { timeout: 5000 });
   const plain = await lattice();
   const row = page.locator('#lesson-table tbody tr').nth(4);
   await row.focus();
   assert.equal(await row.getAttribute('class'), 'picked');
-  assert.notEqual(await lattice(), plain, 'the drawing did not change for the focused row');
+  assert.ok(await lattice() !== plain, 'the drawing did not change for the focused row');
   await page.locator('#lesson-hear').focus();
   assert.equal(await row.getAttribute('class'), '');
-  assert.equal(await lattice(), plain, 'the drawing did not return when the row lost focus');
+  assert.ok(await lattice() === plain, 'the drawing did not return when the row lost focus');
   await page.locator('#lesson-table tbody tr').nth(7).hover();
   assert.equal(await page.locator('#lesson-table tbody tr.picked').getAttribute('data-rank'), '8');
   await page.close();

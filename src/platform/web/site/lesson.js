@@ -10,7 +10,7 @@
   const points = window.VarnotelPoints;
   const M = () => window.Module;
   /// How often the panels look whether the points or the settings changed, ms: a few times a second.
-  const LookMs = 250;
+  const LookMs = 400;
   /// Room width in metres and reflection factor the renderer starts from.
   const DefaultWidth = 50, DefaultReflection = 0.8;
   /// After a point is released, how long until the program has drawn it there, ms.
@@ -93,10 +93,26 @@
   // ---- the mirrored rooms ----
   let drawing = null;
   let highlighted = 0;
+  // Painted only while on screen: a drawing that came while it was scrolled away waits until it returns.
+  let visible = true, stale = false;
+  if ('IntersectionObserver' in window) {
+    new IntersectionObserver((entries) => {
+      visible = entries[entries.length - 1].isIntersecting;
+      if (visible && stale && drawing) paint();
+    }).observe(lattice);
+  }
 
+  /// Paints the drawing at the size the canvas is shown, in device pixels: no larger than the
+  /// program's 1600 x 900, and no more pixels than the screen shows, which keeps each repaint cheap.
   function paint() {
+    if (!visible) { stale = true; return; }
+    stale = false;
+    const scale = Math.min(1, (lattice.clientWidth * (window.devicePixelRatio || 1)) / drawing.width) || 1;
+    const w = Math.round(drawing.width * scale), h = Math.round(drawing.height * scale);
+    if (lattice.width !== w || lattice.height !== h) { lattice.width = w; lattice.height = h; }
     const c = lattice.getContext('2d');
     c.save();
+    c.setTransform(scale, 0, 0, scale, 0, 0);
     c.lineCap = 'butt';
     for (const [shape, colour, width, radius, p, label, align, rank] of drawing.items) {
       const style = '#' + colour.toString(16).padStart(6, '0');
@@ -104,7 +120,7 @@
       c.globalAlpha = highlighted !== 0 && rank !== 0 && !picked ? 0.22 : 1;
       const lineWidth = picked ? width * 2.5 : width;
       switch (shape) {
-        case Shape.Paint: c.fillStyle = style; c.fillRect(0, 0, lattice.width, lattice.height); break;
+        case Shape.Paint: c.fillStyle = style; c.fillRect(0, 0, drawing.width, drawing.height); break;
         case Shape.Fill: c.fillStyle = style; c.fillRect(p[0], p[1], p[2], p[3]); break;
         case Shape.Frame: c.strokeStyle = style; c.lineWidth = lineWidth; c.strokeRect(p[0], p[1], p[2], p[3]); break;
         case Shape.Path:
@@ -143,15 +159,21 @@
   // ---- the table ----
   const pair = (x, y) => `(${x.toFixed(1)}, ${y.toFixed(1)})`;
 
+  /// Writes the rows' cells in place, only those whose text changed: the table keeps its layout and
+  /// the row with the focus keeps it.
   function fillTable(paths) {
-    const rows = paths.map((path) => {
+    if (tbody.rows.length !== paths.length) {
+      tbody.innerHTML = paths.map(() => '<tr tabindex="0"><td></td><td></td><td></td><td></td><td></td><td></td><td></td></tr>').join('');
+    }
+    paths.forEach((path, k) => {
+      const row = tbody.rows[k];
       const reflections = path.points.slice(1, -1).map(([x, y]) => pair(x, y)).join(' ');
-      return `<tr tabindex="0" data-rank="${path.rank}"><td>${path.rank}</td><td>${path.order}</td>` +
-        `<td>${path.i}, ${path.j}</td><td>${path.metres.toFixed(2)}</td><td>${path.delay.toFixed(3)}</td>` +
-        `<td>${path.gain.toPrecision(3)}</td><td>${reflections || '–'}</td></tr>`;
+      const cells = [String(path.rank), String(path.order), `${path.i}, ${path.j}`, path.metres.toFixed(2),
+        path.delay.toFixed(3), path.gain.toPrecision(3), reflections || '–'];
+      row.dataset.rank = String(path.rank);
+      cells.forEach((value, c) => { if (row.cells[c].textContent !== value) row.cells[c].textContent = value; });
+      row.classList.toggle('picked', path.rank === highlighted);
     });
-    tbody.innerHTML = rows.join('');
-    for (const row of tbody.rows) row.classList.toggle('picked', Number(row.dataset.rank) === highlighted);
   }
 
   // Pointing at a row or focusing it picks out its path; leaving the table lets it go.
@@ -172,27 +194,40 @@
     return fragment;
   }
 
-  /// Shows the table and the drawing for the current points, when they or the settings changed.
+  let painting = false;  // a drawing read from the program waits for the next animation frame
+
+  /// Shows the table and the drawing for the current points, when they or the settings changed. The
+  /// program's answers are read at once, for one and the same frame; the drawing is painted at the
+  /// next animation frame, so that neither task holds the frame loop up for long.
   function refresh(force) {
+    if (painting) return true;
     const where = points.read();
     if (!where) return false;
     const room = settings();
     const now = linkOf(where, room) + (room ? '' : '&refused');
     if (!force && now === shown) return true;
+    let table = null;
     if (room) {
-      const table = JSON.parse(text(M()._WebLessonTable(room.width, room.reflection)));
+      table = JSON.parse(text(M()._WebLessonTable(room.width, room.reflection)));
       if (table.error) return false;  // no frame watched yet: looked at again shortly
+    }
+    const picture = text(M()._WebLessonDrawing());
+    if (table) {
       state.table = table.paths;
       fillTable(table.paths);
     }
-    const picture = JSON.parse(text(M()._WebLessonDrawing()));
-    if (picture.error) return false;
-    drawing = picture;
-    paint();
     shown = now;
-    state.refreshed++;
     // The address follows the points, replacing its entry rather than adding one per move.
     if (state.placed && room) history.replaceState(null, '', '#' + linkOf(where, room));
+    painting = true;
+    requestAnimationFrame(() => {
+      painting = false;
+      const parsed = JSON.parse(picture);
+      if (parsed.error) return;
+      drawing = parsed;
+      paint();
+      state.refreshed++;
+    });
     return true;
   }
 
