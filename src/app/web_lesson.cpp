@@ -6,6 +6,7 @@
 #include "explain/echo_sound.h"
 #include "explain/lattice_drawing.h"
 #include "geometry/path_drawing.h"
+#include "platform/web/web_bridge.h"
 
 #include <cstdio>
 #include <string>
@@ -17,7 +18,6 @@ namespace {
 struct LessonWalk {
     std::vector<WalkSegment> Segments;
     std::int32_t LastEntry = -1;
-    std::int64_t Frames = 0;  ///< frames the walk was watched for
 };
 LessonWalk Walk;
 std::string Answer;                 // the latest text handed to the page; valid until the next call
@@ -25,10 +25,7 @@ std::vector<std::int16_t> Samples;  // the latest sound handed to the page
 
 void OnSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double length, void*) {
     // The table is walked entry by entry from 0: a lower entry than the last starts the next frame.
-    if (entry < Walk.LastEntry || Walk.LastEntry < 0) {
-        Walk.Segments.clear();
-        ++Walk.Frames;
-    }
+    if (entry < Walk.LastEntry || Walk.LastEntry < 0) Walk.Segments.clear();
     Walk.LastEntry = entry;
     Walk.Segments.push_back({entry, x0, y0, x1, y1, length});
 }
@@ -57,10 +54,10 @@ std::string Short(double value) {
     return text;
 }
 
-/// The walk of the last frame described, or "" with `echoes` left empty when none has been watched yet.
+/// The walk of the last frame described; "" or what is missing, such as a frame not yet watched.
 std::string Describe(EchoScene& echoes) {
     if (Walk.Segments.empty()) return "no frame drawn yet";
-    return DescribeEchoes(Walk.Segments, Walk.Frames, echoes);
+    return DescribeEchoes(Walk.Segments, static_cast<std::int64_t>(WebFramesShown()), echoes);
 }
 
 std::string Problem(const std::string& what) { return "{\"error\":" + Quoted(what) + "}"; }
