@@ -84,7 +84,8 @@
     const refusal = widthInput.value.trim() === '' || reflectionInput.value.trim() === ''
       ? 'Give both the room width and the reflection factor.'
       : text(M()._WebLessonRefusal(width, reflection));
-    message.textContent = refusal;
+    // Written only when it changes: the message is an alert, which a screen reader reads at every write.
+    if (message.textContent !== refusal) message.textContent = refusal;
     widthInput.setAttribute('aria-invalid', String(refusal !== '' && /width/.test(refusal)));
     reflectionInput.setAttribute('aria-invalid', String(refusal !== '' && /reflection/.test(refusal)));
     return refusal === '' ? { width, reflection } : null;
@@ -239,7 +240,7 @@
     if (!room) return null;
     const count = M()._WebLessonSound(clap ? 1 : 0, room.width, room.reflection);
     if (count < 0) {
-      message.textContent = text(M()._WebLessonText());
+      note.textContent = text(M()._WebLessonText());
       return null;
     }
     return { rate: M()._WebLessonSampleRate(), samples: new Int16Array(M().HEAPU8.buffer, M()._WebLessonSamples(), count).slice() };
