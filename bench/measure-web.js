@@ -1,6 +1,7 @@
 // Prints the web page's figures in headless Chromium: frames computed and canvas updates per second,
 // the CPU of the browser's processes while animating beside the desktop program's, where the page's
-// time goes, the site's gzipped size and the time to the first picture.
+// time goes, the site's gzipped size, the time to the first picture, and the frames computed with the
+// lesson's panels beside the room against the page without them (?lesson=off), windows taken in turn.
 //
 // usage: node bench/measure-web.js [seconds]      (after cmake --build --preset web and npm ci in tests/web)
 //
@@ -106,6 +107,63 @@ async function animate(browser, url) {
   return { page, frames: (b[0] - a[0]) / wall, updates: (b[1] - a[1]) / wall, display: (b[2] - a[2]) / wall, cpu };
 }
 
+/// Windows in which the page with the panels and the page without them (?lesson=off) run side by side,
+/// each in its own tab and renderer process, so that whatever else the machine does slows both alike;
+/// seconds of each window.
+const PanelRounds = 6;
+const PanelWindowSeconds = 2;
+
+/// Opens the page at `address`; with `moving`, the listener is dragged round a circle all the while,
+/// so that the panels follow it.
+async function openDriven(browser, address, moving) {
+  const { page } = await web.openSite(browser, address);
+  // Tall enough that the room and every panel are on screen, painted as a reader would see them.
+  await page.setViewportSize({ width: 1100, height: 2200 });
+  if (moving) {
+    await page.evaluate(() => {
+      let t = 0;
+      setInterval(() => {
+        t += 0.05;
+        window.Module._WebMouseEvent(Math.round(400 + 250 * Math.cos(t)), Math.round(300 + 200 * Math.sin(t)), 2);
+      }, 20);
+    });
+  }
+  return page;
+}
+
+const frameCount = (page) => page.evaluate(() => [window.varnotel.framesShown(), performance.now()]);
+
+/// The lesson's panels against none, still and with a point being dragged: frames per second of each.
+async function panelsCost(browser, url) {
+  const lines = [];
+  const mean = (v) => v.reduce((s, x) => s + x, 0) / v.length;
+  for (const moving of [false, true]) {
+    const shown = [], hidden = [];
+    let refreshed = 0;
+    for (let round = 0; round < PanelRounds; round++) {
+      // Opened in turn first, in case the first tab is favoured.
+      const order = round % 2 === 0 ? [url, `${url}?lesson=off`] : [`${url}?lesson=off`, url];
+      const pages = [];
+      for (const address of order) pages.push(await openDriven(browser, address, moving));
+      const [withPanels, without] = round % 2 === 0 ? pages : [pages[1], pages[0]];
+      await sleep(1000);
+      const a = await Promise.all([frameCount(withPanels), frameCount(without)]);
+      const before = await withPanels.evaluate(() => window.VarnotelLesson.refreshed);
+      await sleep(PanelWindowSeconds * 1000);
+      const b = await Promise.all([frameCount(withPanels), frameCount(without)]);
+      refreshed += (await withPanels.evaluate(() => window.VarnotelLesson.refreshed)) - before;
+      shown.push((b[0][0] - a[0][0]) / ((b[0][1] - a[0][1]) / 1000));
+      hidden.push((b[1][0] - a[1][0]) / ((b[1][1] - a[1][1]) / 1000));
+      for (const page of pages) await page.close();
+    }
+    lines.push(`${moving ? 'listener dragged' : 'points still'}: with the panels ${mean(shown).toFixed(0)} /s ` +
+      `(${shown.map((x) => x.toFixed(0)).join(', ')}), without ${mean(hidden).toFixed(0)} /s ` +
+      `(${hidden.map((x) => x.toFixed(0)).join(', ')}): ${(100 * mean(shown) / mean(hidden)).toFixed(1)} % ` +
+      `(goal >= 95 %); panels redrawn ${(refreshed / (PanelRounds * PanelWindowSeconds)).toFixed(1)} /s`);
+  }
+  return lines;
+}
+
 /// Splits a frame's period: the program's own work from a pause's wake-up to its next pause, and the
 /// pause itself, as asked (4 ms) and as the browser's timer delivered it.
 async function framePeriod(page) {
@@ -197,11 +255,15 @@ async function main() {
   try {
     const size = siteSize();
     console.log(`site: ${(size.raw / 1024).toFixed(1)} KB, ${(size.gzipped / 1024).toFixed(1)} KB gzipped ` +
-      `(goal <= 200 KB): ${size.files.join(', ')}`);
+      `(goal <= 120 KB): ${size.files.join(', ')}`);
 
     const times = await firstPictureTimes(browser, url);
     console.log(`first picture after page load: median ${times[LoadRuns >> 1].toFixed(0)} ms, ` +
       `worst ${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+
+    console.log(`frames computed with the lesson's panels against without them, ${PanelRounds} windows of ` +
+      `${PanelWindowSeconds} s, the two pages side by side:`);
+    for (const line of await panelsCost(browser, url)) console.log(`  ${line}`);
 
     const run = await animate(browser, url);
     console.log(`frames computed: ${run.frames.toFixed(0)} /s (goal >= 200); the browser's floor, 4 ms ` +

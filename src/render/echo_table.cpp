@@ -1,7 +1,7 @@
 // The table of ranked paths as text for reading and as CSV for a spreadsheet.
 #include "render/echo_table.h"
 
-#include "render/echo_sound.h"
+#include "explain/echo_sound.h"
 
 #include <algorithm>
 #include <charconv>

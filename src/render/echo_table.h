@@ -1,7 +1,7 @@
 // The table of ranked paths as text for reading and as CSV for a spreadsheet.
 #pragma once
 
-#include "render/echo_paths.h"
+#include "explain/echo_paths.h"
 
 #include <string>
 

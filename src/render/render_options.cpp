@@ -1,7 +1,7 @@
 // The command line of varnotel-render: what to run and what to write.
 #include "render/render_options.h"
 
-#include "render/echo_sound.h"
+#include "explain/echo_sound.h"
 #include "render/render_text.h"
 
 #include <cstdio>
@@ -36,7 +36,7 @@ constexpr PathOption PathOptions[] = {
     {"--impulse", &RenderOptions::ImpulsePath}, {"--wav", &RenderOptions::WavPath}};
 constexpr RealOption RealOptions[] = {
     {"--room-width", &RenderOptions::RoomWidth, "the room's width in metres", MaxRoomWidthMetres},
-    {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", 1.0}};
+    {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", MaxReflection}};
 constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source}, {"--listener", &RenderOptions::Listener}};
 constexpr std::string_view FramesOption = "--frames";
 constexpr std::string_view FormatOption = "--format";

@@ -1,8 +1,8 @@
 // One run of varnotel-render: the frame loop over the headless backend, fed by the script, and its pictures written.
 #include "render/render_run.h"
 
-#include "render/echo_paths.h"
-#include "render/echo_sound.h"
+#include "explain/echo_paths.h"
+#include "explain/echo_sound.h"
 #include "render/echo_table.h"
 #include "render/image_encoding.h"
 #include "render/lattice_picture.h"

@@ -1,7 +1,7 @@
 // The drawn echoes as sound: one arrival per ranked path, the room's impulse response, and a clap heard in it.
 #pragma once
 
-#include "render/echo_paths.h"
+#include "explain/echo_paths.h"
 
 #include "platform/platform.h"
 
@@ -25,6 +25,8 @@ inline constexpr double MaxRoomWidthMetres = 1000.0;
 /// absorbed, about 2 dB lost at each wall) sets each order of echo audibly below the one before it,
 /// while the three-wall echoes stay some 20 dB below the direct sound rather than lost under it.
 inline constexpr double DefaultReflection = 0.8;
+/// Largest reflection factor: a wall sends back at most all of the sound.
+inline constexpr double MaxReflection = 1.0;
 
 /// Samples per second of both sound files: 16-bit PCM, one channel.
 inline constexpr int SoundSampleRateHz = 48000;
@@ -62,6 +64,10 @@ struct RoomSound {
     double WidthMetres = DefaultRoomWidthMetres;
     double Reflection = DefaultReflection;
 };
+
+/// "" when the width is above 0 and at most MaxRoomWidthMetres and the reflection above 0 and at
+/// most MaxReflection; otherwise what is out of range, in words for the page beside the settings.
+std::string RoomSoundRefusal(const RoomSound& room);
 
 /// A path's length in pixels of the picture, as metres of a room `widthMetres` wide.
 double PathMetres(double lengthPixels, double widthMetres);

@@ -1,5 +1,5 @@
 // The ranked paths of one frame as the path walk drew them: image, length, reflection points, arrival.
-#include "render/echo_paths.h"
+#include "explain/echo_paths.h"
 
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"

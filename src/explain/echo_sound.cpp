@@ -1,5 +1,5 @@
 // The drawn echoes as sound: one arrival per ranked path, the room's impulse response, and a clap heard in it.
-#include "render/echo_sound.h"
+#include "explain/echo_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +42,19 @@ std::string Seconds(double seconds) {
 }
 
 }  // namespace
+
+std::string RoomSoundRefusal(const RoomSound& room) {
+    char text[160];
+    if (!(room.WidthMetres > 0.0 && room.WidthMetres <= MaxRoomWidthMetres)) {
+        std::snprintf(text, sizeof text, "The room's width must be above 0 and at most %g metres.", MaxRoomWidthMetres);
+        return text;
+    }
+    if (!(room.Reflection > 0.0 && room.Reflection <= MaxReflection)) {
+        std::snprintf(text, sizeof text, "The reflection factor must be above 0 and at most %g.", MaxReflection);
+        return text;
+    }
+    return "";
+}
 
 double PathMetres(double lengthPixels, double widthMetres) { return lengthPixels / RoomWidthPixels * widthMetres; }
 

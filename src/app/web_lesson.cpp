@@ -1,0 +1,154 @@
+// What the page's lesson panels ask of the explanations: the table of the ranked paths, the picture of
+// the mirrored rooms as shapes and the echoes as 16-bit samples, for the positions of the last frame
+// and the page's room width and reflection. Linked into the web site only; the page calls these when
+// the points have moved, a few times a second at most.
+#include "explain/echo_paths.h"
+#include "explain/echo_sound.h"
+#include "explain/lattice_drawing.h"
+#include "geometry/path_drawing.h"
+#include "platform/web/web_bridge.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+/// The segments the walk drew, from the first of the frame being drawn: the page calls in during the
+/// frame loop's pause, when the frame drawn last is whole.
+struct LessonWalk {
+    std::vector<WalkSegment> Segments;
+    std::int32_t LastEntry = -1;
+};
+LessonWalk Walk;
+std::string Answer;                 // the latest text handed to the page; valid until the next call
+std::vector<std::int16_t> Samples;  // the latest sound handed to the page
+
+void OnSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double length, void*) {
+    // The table is walked entry by entry from 0: a lower entry than the last starts the next frame.
+    if (entry < Walk.LastEntry || Walk.LastEntry < 0) Walk.Segments.clear();
+    Walk.LastEntry = entry;
+    Walk.Segments.push_back({entry, x0, y0, x1, y1, length});
+}
+
+/// A JSON string of `text`; only the quote and the backslash need escaping in what the drawing holds.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+/// A real that reads back to the same double.
+std::string Real(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+/// A picture coordinate or size: seven digits are a hundredth of a pixel and more, and half the text to parse.
+std::string Short(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value);
+    return text;
+}
+
+/// The walk of the last frame described; "" or what is missing, such as a frame not yet watched.
+std::string Describe(EchoScene& echoes) {
+    if (Walk.Segments.empty()) return "no frame drawn yet";
+    return DescribeEchoes(Walk.Segments, static_cast<std::int64_t>(WebFramesShown()), echoes);
+}
+
+std::string Problem(const std::string& what) { return "{\"error\":" + Quoted(what) + "}"; }
+
+}  // namespace
+
+extern "C" {
+/// Starts (1) or stops (0) watching the path walk; the panels are shown only while it is watched.
+void WebLessonWatch(int on) {
+    Walk = {};
+    if (on != 0)
+        ObservePathSegments(&OnSegment, nullptr);
+    else
+        ObservePathSegments(nullptr, nullptr);
+}
+
+/// The refusal of a room `width` metres wide with walls sending back `reflection`, or "" when both are
+/// in range.
+const char* WebLessonRefusal(double width, double reflection) {
+    Answer = RoomSoundRefusal({width, reflection});
+    return Answer.c_str();
+}
+
+/// The ranked paths of the last frame as JSON: {"paths": [{rank, i, j, order, weight, length (pixels),
+/// metres, delay (ms), gain, points [[x, y], ...] in pixels from the source}]} or {"error": text}.
+const char* WebLessonTable(double width, double reflection) {
+    const RoomSound room{width, reflection};
+    EchoScene echoes;
+    std::string problem = RoomSoundRefusal(room);
+    if (problem.empty()) problem = Describe(echoes);
+    if (!problem.empty()) return (Answer = Problem(problem)).c_str();
+    const std::vector<SoundArrival> arrivals = EchoArrivals(echoes, room);
+    Answer = "{\"paths\":[";
+    for (std::size_t k = 0; k < echoes.Paths.size(); ++k) {
+        const EchoPath& path = echoes.Paths[k];
+        Answer += (k == 0 ? "{" : ",{") + std::string("\"rank\":") + std::to_string(path.Rank) +
+                  ",\"i\":" + std::to_string(path.I) + ",\"j\":" + std::to_string(path.J) +
+                  ",\"order\":" + std::to_string(path.Order) + ",\"weight\":" + std::to_string(path.Weight) +
+                  ",\"length\":" + Real(path.Length) + ",\"metres\":" + Real(arrivals[k].DistanceMetres) +
+                  ",\"delay\":" + Real(ArrivalDelaySeconds(path.Length, room.WidthMetres) * 1000.0) +
+                  ",\"gain\":" + Real(arrivals[k].Amplitude) + ",\"points\":[";
+        for (std::size_t p = 0; p < path.Points.size(); ++p)
+            Answer += (p == 0 ? "[" : ",[") + Real(path.Points[p].X) + ',' + Real(path.Points[p].Y) + ']';
+        Answer += "]}";
+    }
+    Answer += "]}";
+    return Answer.c_str();
+}
+
+/// The picture of the mirrored rooms of the last frame as JSON: {"width", "height", "items": [[shape,
+/// colour, width, radius, [x, y, ...], label, align, rank], ...]} with the shapes numbered as
+/// LatticeShape lists them, or {"error": text}.
+const char* WebLessonDrawing() {
+    EchoScene echoes;
+    std::string problem = Describe(echoes);
+    if (!problem.empty()) return (Answer = Problem(problem)).c_str();
+    Answer = "{\"width\":" + std::to_string(LatticePictureWidth) + ",\"height\":" +
+             std::to_string(LatticePictureHeight) + ",\"items\":[";
+    bool first = true;
+    for (const LatticeItem& item : LatticeDrawing(echoes)) {
+        Answer += first ? "[" : ",[";
+        first = false;
+        Answer += std::to_string(static_cast<int>(item.Shape)) + ',' + std::to_string(item.Colour) + ',' +
+                  Short(item.Width) + ',' + Short(item.Radius) + ",[";
+        for (std::size_t p = 0; p < item.Points.size(); ++p)
+            Answer += (p == 0 ? "" : ",") + Short(item.Points[p].X) + ',' + Short(item.Points[p].Y);
+        Answer += "]," + Quoted(item.Label) + ',' + std::to_string(static_cast<int>(item.Align)) + ',' +
+                  std::to_string(item.Rank) + ']';
+    }
+    Answer += "]}";
+    return Answer.c_str();
+}
+
+/// The impulse response (clap 0) or the clap heard in the room (clap 1) of the last frame as 16-bit
+/// samples at SoundSampleRateHz, as the renderer writes them; the count, or -1 with the reason in
+/// WebLessonRefusal's text. The samples are at WebLessonSamples() until the next call.
+int WebLessonSound(int clap, double width, double reflection) {
+    const RoomSound room{width, reflection};
+    EchoScene echoes;
+    Answer = RoomSoundRefusal(room);
+    if (Answer.empty()) Answer = Describe(echoes);
+    std::vector<double> response;
+    if (Answer.empty()) Answer = ImpulseResponse(EchoArrivals(echoes, room), response);
+    if (!Answer.empty()) return -1;
+    Samples = NormalisedPcm16(clap != 0 ? Convolve(SynthesisedClap(), response) : response);
+    return static_cast<int>(Samples.size());
+}
+
+const std::int16_t* WebLessonSamples() { return Samples.data(); }
+/// The text of the latest refusal, for WebLessonSound.
+const char* WebLessonText() { return Answer.c_str(); }
+/// Samples per second of the sounds.
+int WebLessonSampleRate() { return SoundSampleRateHz; }
+}

@@ -1,0 +1,222 @@
+// The lesson beside the room in headless Chromium: a link's positions, the table, the download and the
+// clap against varnotel-render's own outputs for the same inputs, and the panels' accessibility.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { execFileSync } = require('node:child_process');
+const web = require('./browser.js');
+
+let server, url, browser;
+
+test.before(async () => {
+  ({ server, url } = await web.serveSite());
+  browser = await web.launchChromium();
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+/// Opens the page at `fragment` and waits until the link has been followed and the panels filled.
+async function openLesson(fragment) {
+  const opened = await web.openSite(browser, url + fragment);
+  await opened.page.waitForFunction(() => window.VarnotelLesson && window.VarnotelLesson.placed &&
+    window.VarnotelLesson.refreshed > 0, null, { timeout: 15000 });
+  await web.waitFrames(opened.page);
+  return opened;
+}
+
+async function assertPicture(page, source, listener, what) {
+  const { text, wrong } = await web.canvasDots(page);
+  assert.deepEqual(wrong, [], `${what}: lit pixels that are not light grey`);
+  const match = web.matchPhase(text, web.referencePictures(source, listener));
+  assert.ok(match.index >= 0, `${what}: source ${JSON.stringify(source)}, listener ${JSON.stringify(listener)}: ` +
+    `the canvas equals no phase of the renderer's picture; the closest differs in ${match.closest} pixels`);
+}
+
+function render(args) {
+  return execFileSync(web.renderPath, ['--frames', '3', ...args]);
+}
+
+/// The renderer's text table as rows of {rank, cell, delay}.
+function rendererTable(args) {
+  const lines = render(['--table', ...args]).toString().trim().split('\n').slice(1);
+  return lines.map((line) => {
+    const f = line.trim().split(/\s+/);
+    return { rank: Number(f[0]), cell: `${f[1]}, ${f[2]}`, delay: Number(f[10]) };
+  });
+}
+
+/// The page's table as rows of {rank, cell, delay}, from the cells as shown.
+function pageTable(page) {
+  return page.$$eval('#lesson-table tbody tr', (rows) => rows.map((r) => ({
+    rank: Number(r.cells[0].textContent), cell: r.cells[2].textContent, delay: Number(r.cells[4].textContent),
+  })));
+}
+
+/// The 16-bit samples of a WAV file's data chunk, and its rate, channels and sample width.
+function wavSamples(bytes) {
+  const b = Buffer.from(bytes);
+  assert.equal(b.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(b.toString('latin1', 8, 12), 'WAVE');
+  let format = null;
+  for (let at = 12; at + 8 <= b.length;) {
+    const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === 'fmt ') format = { channels: b.readUInt16LE(at + 10), rate: b.readUInt32LE(at + 12), bits: b.readUInt16LE(at + 22) };
+    if (id === 'data') {
+      const samples = [];
+      for (let k = 0; k + 1 < size; k += 2) samples.push(b.readInt16LE(at + 8 + k));
+      return { format, samples };
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}
+
+test('a link places the points: the renderer\'s picture, and the table of its --table for that width', async () => {
+  const cases = [
+    { source: { x: 150, y: 420 }, listener: { x: 610, y: 180 }, width: 30 },
+    // Both points against the walls, at the default width.
+    { source: { x: 799, y: 0 }, listener: { x: 0, y: 599 }, width: null },
+  ];
+  for (const c of cases) {
+    const fragment = `#source=${c.source.x},${c.source.y}&listener=${c.listener.x},${c.listener.y}` +
+      (c.width ? `&width=${c.width}` : '');
+    const { page, errors } = await openLesson(fragment);
+    await assertPicture(page, c.source, c.listener, fragment);
+    const expected = rendererTable(['--source', `${c.source.x},${c.source.y}`, '--listener',
+      `${c.listener.x},${c.listener.y}`, ...(c.width ? ['--room-width', String(c.width)] : [])]);
+    const shown = await pageTable(page);
+    assert.equal(shown.length, 25, `${fragment}: rows`);
+    for (let k = 0; k < expected.length; k++) {
+      assert.equal(shown[k].cell, expected[k].cell, `${fragment}: rank ${k + 1}'s image cell`);
+      // Both show three decimals of the same double.
+      assert.ok(Math.abs(shown[k].delay - expected[k].delay) < 0.0011,
+        `${fragment}: rank ${k + 1} delay ${shown[k].delay} ms, the renderer's ${expected[k].delay} ms`);
+    }
+    assert.equal(await page.evaluate(() => location.hash), fragment, 'the link as opened is the link kept');
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('the downloaded impulse response is the renderer\'s --impulse within one step per sample', async () => {
+  const { page } = await openLesson('#source=300,200&listener=520,470&width=20&reflection=0.6');
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('link', { name: /impulse response/ }).click(),
+  ]);
+  assert.equal(download.suggestedFilename(), 'impulse-response.wav');
+  const got = wavSamples(fs.readFileSync(await download.path()));
+  const file = `${fs.mkdtempSync('/tmp/varnotel-lesson-')}/impulse.wav`;
+  render(['--source', '300,200', '--listener', '520,470', '--room-width', '20', '--reflection', '0.6', '--impulse', file]);
+  const want = wavSamples(fs.readFileSync(file));
+  assert.deepEqual(got.format, { channels: 1, rate: 48000, bits: 16 });
+  assert.deepEqual(got.format, want.format);
+  assert.equal(got.samples.length, want.samples.length, 'samples');
+  let worst = 0, at = -1;
+  for (let n = 0; n < want.samples.length; n++) {
+    const d = Math.abs(got.samples[n] - want.samples[n]);
+    if (d > worst) { worst = d; at = n; }
+  }
+  assert.ok(worst <= 1, `sample ${at}: ${got.samples[at]}, the renderer's ${want.samples[at]}`);
+  assert.ok(want.samples.some((s) => s !== 0), 'the renderer\'s response is not silent');
+  await page.close();
+});
+
+test('Hear starts audio only when asked, and plays the clap', async () => {
+  const { page, errors } = await openLesson('');
+  assert.equal(await page.evaluate(() => window.VarnotelLesson.audio), null, 'an audio context before any click');
+  await page.getByRole('button', { name: /Hear/ }).click();
+  await page.waitForFunction(() => window.VarnotelLesson.audio && window.VarnotelLesson.audio.state === 'running',
+    null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.VarnotelLesson.played), 1);
+  // With the switch on, releasing a point plays again.
+  await page.getByRole('checkbox', { name: /Play again/ }).check();
+  const at = await web.clientPoint(page, 400, 100);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForFunction(() => window.VarnotelLesson.played === 2, null, { timeout: 5000 });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the link follows a drag without adding history, and reopens to the same picture', async () => {
+  const { page } = await openLesson('#source=200,300&listener=600,300');
+  const historyBefore = await page.evaluate(() => history.length);
+  const from = await web.clientPoint(page, 200, 300), to = await web.clientPoint(page, 330, 140);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+  await page.waitForFunction(() => location.hash === '#source=330,140&listener=600,300', null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => history.length), historyBefore, 'entries added to the history');
+  const link = page.url();
+  await web.waitFrames(page);
+  await assertPicture(page, { x: 330, y: 140 }, { x: 600, y: 300 }, 'after the drag');
+  await page.close();
+  const reopened = await openLesson(link.slice(link.indexOf('#')));
+  await assertPicture(reopened.page, { x: 330, y: 140 }, { x: 600, y: 300 }, `reopened at ${link}`);
+  await reopened.page.close();
+});
+
+test('a bad link or setting is refused with a note, never a broken page', async () => {
+  const cases = [
+    { fragment: '#source=abc&listener=1,2', where: '#lesson-note', says: /could not be read/ },
+    { fragment: '#source=900,10&listener=1,2', where: '#lesson-note', says: /could not be read/ },
+    { fragment: '#source=10,10&listener=1,2&volume=3', where: '#lesson-note', says: /could not be read/ },
+    { fragment: '#source=10,10&listener=1,2&width=5000', where: '#lesson-message', says: /width.*1000/ },
+    { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-message', says: /reflection/ },
+  ];
+  for (const c of cases) {
+    const { page, errors } = await openLesson(c.fragment);
+    assert.match(await page.locator(c.where).textContent(), c.says, c.fragment);
+    assert.ok(await page.locator(c.where).isVisible(), `${c.fragment}: the note is not shown`);
+    assert.deepEqual(errors, [], c.fragment);
+    await page.close();
+  }
+  // A width typed out of range is refused at once, and the download with it.
+  const { page } = await openLesson('');
+  await page.locator('#lesson-width').fill('0');
+  assert.match(await page.locator('#lesson-message').textContent(), /width/);
+  await page.locator('#lesson-width').fill('50');
+  assert.equal(await page.locator('#lesson-message').textContent(), '');
+  await page.close();
+});
+
+test('a focused or pointed-at row picks out its path in the table and the mirrored rooms', async () => {
+  const { page } = await openLesson('');
+  // The drawing is painted while it is on screen: the whole page is.
+  await page.setViewportSize({ width: 1100, height: 2200 });
+  const lattice = () => page.evaluate(() => {
+    const c = document.getElementById('lesson-lattice');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((_, k) => k % 64 === 0)).join();
+  });
+  // Painted once it came on screen.
+  await page.waitForFunction(() => {
+    const c = document.getElementById('lesson-lattice');
+    return c.getContext('2d').getImageData(10, 10, 1, 1).data[0] !== 0;
+  }, null, { timeout: 5000 });
+  const plain = await lattice();
+  const row = page.locator('#lesson-table tbody tr').nth(4);
+  await row.focus();
+  assert.equal(await row.getAttribute('class'), 'picked');
+  assert.ok(await lattice() !== plain, 'the drawing did not change for the focused row');
+  await page.locator('#lesson-hear').focus();
+  assert.equal(await row.getAttribute('class'), '');
+  assert.ok(await lattice() === plain, 'the drawing did not return when the row lost focus');
+  await page.locator('#lesson-table tbody tr').nth(7).hover();
+  assert.equal(await page.locator('#lesson-table tbody tr.picked').getAttribute('data-rank'), '8');
+  await page.close();
+});
+
+test('axe-core finds nothing to fault with the panels shown', async () => {
+  const { page } = await openLesson('');
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
+  assert.deepEqual(found, []);
+  await page.close();
+});
