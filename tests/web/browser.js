@@ -119,10 +119,13 @@ function matchPhase(text, pictures) {
   return { index: -1, closest };
 }
 
-/// The viewport point at the middle of canvas pixel (x, y).
+/// The viewport point over canvas pixel (x, y), the canvas first scrolled into view if the page had
+/// scrolled it away (a click on a control below the room does): the mouse reaches only what is shown.
 async function clientPoint(page, x, y) {
   const r = await page.evaluate(() => {
-    const b = document.getElementById('room').getBoundingClientRect();
+    const room = document.getElementById('room');
+    room.scrollIntoView({ block: 'nearest' });
+    const b = room.getBoundingClientRect();
     return { left: b.left, top: b.top, width: b.width, height: b.height };
   });
   return { x: r.left + ((x + 0.5) * r.width) / 800, y: r.top + ((y + 0.5) * r.height) / 600 };

@@ -85,6 +85,9 @@ for (const [width, height, density] of screens) {
     assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.005, `${where}: not 4:3`);
     assert.ok(box.width >= Math.min(300, width - 20), `${where}: smaller than the screen allows`);
 
+    // The markers sit over the room by design and hide the dots beneath their outlines: this checks the
+    // canvas's own pixels on the screen, so they are switched off for the screenshot.
+    await page.evaluate(() => { const show = document.getElementById('show-markers'); if (show.checked) show.click(); });
     await holdStill(page);
     const shot = (await page.screenshot()).toString('base64');
     const result = await page.evaluate(async ({ shot, box, density, level }) => {
