@@ -39,7 +39,8 @@
     '<span class="key"><span class="swatch source" aria-hidden="true"></span>source</span>' +
     '<span class="key"><span class="swatch listener" aria-hidden="true"></span>listener</span>' +
     '<label><input type="checkbox" id="show-markers" checked> Show markers</label>';
-  stage.after(key);
+  // Inside the stage, so that the legend stays right under the room in every layout.
+  stage.appendChild(key);
   const toggle = key.querySelector('#show-markers');
   toggle.addEventListener('change', () => {
     layer.hidden = !toggle.checked;
