@@ -112,6 +112,10 @@ TEST_F(WineWindowTest, ButtonsAndShiftMoveThePointsAsInTheHeadlessPictures) {
          {"keydown shift", "move 120 80", "down 1", "move 130 90", "up 1", "keyup shift"},
          {true, 200, 150},
          {true, 130, 90}},
+        {"a left click quicker than a frame moves the source", {"move 200 400", "click 1"}, {true, 200, 400},
+         {true, 130, 90}},
+        {"a right click quicker than a frame moves the listener", {"move 610 90", "click 3"}, {true, 200, 400},
+         {true, 610, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     RunMouseCases(cases);
