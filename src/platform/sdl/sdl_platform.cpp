@@ -8,7 +8,7 @@
 // invisible "offscreen" and "dummy" video drivers count as no display.
 // Dependencies: SDL2 (2.26 or later), the shared pages and window thread (platform/window_thread.h),
 // the C++ thread library.
-#include "platform/float_environment.h"
+#include "arithmetic/float_environment.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/window_thread.h"

@@ -9,7 +9,7 @@
 // screen's own (the process declares itself DPI-aware), so on a scaled display the window is small.
 // Dependencies: user32, gdi32 and winmm, the shared pages and window thread (platform/window_thread.h),
 // the C++ thread library.
-#include "platform/float_environment.h"
+#include "arithmetic/float_environment.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/window_thread.h"
