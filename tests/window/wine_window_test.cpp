@@ -146,7 +146,9 @@ TEST_F(WineWindowTest, WithNoDisplayPrintsTheLinuxSentenceAndExitsWithOne) {
     ASSERT_TRUE(WaitForExit(Program, SessionStartMs)) << "varnotel.exe still runs " << SessionStartMs << " ms later";
     EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 1)
         << "varnotel.exe ended with " << DescribeStatus(Program.WaitStatus);
-    const std::string message = ReadWholeFile(ErrPath());
+    // The console under Wine ends its lines with \r\n.
+    std::string message = ReadWholeFile(ErrPath());
+    std::erase(message, '\r');
     const std::string sentence = "varnotel: cannot open the graphics window: no display is reachable (";
     // Wine may add lines of its own; the program's is one whole line, its reason in brackets.
     const std::size_t at = message.find(sentence);

@@ -57,6 +57,8 @@ bool TimerRaised = false;
 // The system's own words for the last error of the calling thread, its number after them.
 std::string SystemReason() {
     const DWORD error = GetLastError();
+    // Wine with no display refuses the window without setting an error.
+    if (error == 0) return "the system gives no reason";
     char* text = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
