@@ -1,8 +1,8 @@
 // What a frame costs over the headless backend, set against the locked pixel writes it cannot avoid.
 #include "app/frame_loop.h"
+#include "arithmetic/float_environment.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The placement's shortcut through doubles: a dot is placed in double only where that is the extended pixel.
+#include "arithmetic/extended_arithmetic.h"
 #include "geometry/dot_placement_doubles.h"
-#include "geometry/extended_arithmetic.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The floating-point environment the picture is computed in: which exceptions trap, and that setting
 // it gives the same picture whatever rounding and precision the process started with.
 #include "app/frame_loop.h"
+#include "arithmetic/float_environment.h"
 #include "geometry/path_drawing.h"
 #include "geometry/reflection_math.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"

@@ -1,6 +1,6 @@
 // Test entry: the floating-point traps the program runs with are on for every test, so that an
 // invalid operation, a division by zero or an overflow anywhere in the geometry fails loudly.
-#include "platform/float_environment.h"
+#include "arithmetic/float_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The program's one control flow: open the window, run frames until Esc, close the window.
 #include "app/frame_loop.h"
 
+#include "arithmetic/float_environment.h"
 #include "geometry/mirror_images.h"
 #include "geometry/path_drawing.h"
 #include "geometry/reflection_math.h"
-#include "platform/float_environment.h"
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 

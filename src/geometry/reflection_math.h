@@ -1,7 +1,7 @@
 // The small real-valued operations of the mirror lattice and the numeric rules they follow.
 #pragma once
 
-#include "geometry/extended_arithmetic.h"
+#include "arithmetic/extended_arithmetic.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// The drawing half of the platform interface for the window backends, SDL and Win32: straight onto
-// the shared pages, whose lock the window thread takes to repaint from the page shown.
+// The drawing half of the platform interface for the backends that show a page (SDL, Win32, web):
+// straight onto the shared pages, whose lock the window thread takes to repaint from the page shown.
 #include "platform/page_store.h"
 #include "platform/platform.h"
 

@@ -11,6 +11,7 @@ void ResetPages() {
     std::fill(std::begin(Pages.PlottedCount), std::end(Pages.PlottedCount), 0);
     Pages.DrawPage = 0;
     Pages.ShownPage = 0;
+    Pages.ShownCount = 0;
     ++Pages.ShownGeneration;
 }
 
@@ -25,6 +26,7 @@ void PagesSelectDraw(std::uint16_t page) {
 void PagesSelectShown(std::uint16_t page) {
     std::lock_guard<std::mutex> hold(Pages.Lock);
     Pages.ShownPage = PageSlot(page);
+    ++Pages.ShownCount;
     ++Pages.ShownGeneration;
 }
 

@@ -19,6 +19,7 @@ struct PageStore {
     int DrawPage;
     int ShownPage;
     std::uint64_t ShownGeneration;  ///< bumped whenever what the shown page displays may have changed
+    std::uint32_t ShownCount;       ///< pages selected for showing since the pages were reset: frames shown
     /// Pixel indices plotted on each page since it was last all black, so that a clear need not
     /// blacken 480,000 pixels for a few thousand dots; a count above the capacity means "too many".
     std::uint32_t Plotted[PageCount][PlottedListCapacity];

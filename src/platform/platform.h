@@ -1,5 +1,6 @@
 // The platform layer: graphics window, off-screen pages, keyboard queue, mouse state and pause.
-// Every backend (headless, SDL) implements exactly these free functions; CMake links one of them.
+// Every backend (headless, SDL, Win32, web) implements exactly these free functions; CMake links one
+// of them.
 #pragma once
 
 #include <cstdint>

@@ -1,59 +1,53 @@
-// What the backends with a window thread of their own share: how the program's thread starts that
-// thread and learns whether it showed its window, and where the thread leaves the mouse and the keys.
+// What the backends with a window thread of their own share: the start and end of that thread, the
+// mouse state and the key queue it fills, and the platform functions that read them. A backend keeps
+// only its thread's body, its stop request, its pause and its StartPlatform and StopPlatform.
 #pragma once
 
+#include "platform/input_publication.h"
 #include "platform/key_queue.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
-/// The start handshake between the program's thread and the window thread.
-struct WindowStart {
-    std::mutex Lock;
-    std::condition_variable Done;
-    bool Started = false;  ///< under Lock: the thread has either shown the window or given up
+/// The window thread and what it shares with the program's thread.
+struct WindowThreadState {
+    std::thread Thread;
+    std::string Caption;  ///< written before the thread starts
+
+    std::mutex StartLock;
+    std::condition_variable StartDone;
+    bool Started = false;  ///< under StartLock: the thread has either shown the window or given up
     std::string Failure;   ///< written by the thread before Started; read once Started is seen
-};
 
-/// The window thread's report: its window is shown (an empty failure) or why it is not.
-inline void ReportWindowStart(WindowStart& start, const std::string& failure) {
-    std::lock_guard<std::mutex> hold(start.Lock);
-    start.Failure = failure;
-    start.Started = true;
-    start.Done.notify_all();
-}
-
-/// Starts `thread` on `run` and waits for its report; a thread that gave up has ended, and is joined
-/// here. `start.Failure` then says why, and is empty once the window is shown.
-inline void StartWindowThread(WindowStart& start, std::thread& thread, void (*run)()) {
-    {
-        std::lock_guard<std::mutex> hold(start.Lock);
-        start.Started = false;
-    }
-    thread = std::thread(run);
-    std::unique_lock<std::mutex> hold(start.Lock);
-    start.Done.wait(hold, [&start] { return start.Started; });
-    const bool failed = !start.Failure.empty();
-    hold.unlock();
-    if (failed) thread.join();
-}
-
-/// The mouse as the window thread last saw it, and the keys it has queued.
-struct WindowInput {
-    std::atomic<std::uint16_t> MouseX{0}, MouseY{0}, MouseButtons{0};
+    std::atomic<bool> Open{false};  ///< the window is shown and the thread runs its events
+    MousePublication Mouse{};
     std::mutex KeyLock;
-    KeyQueue Keys{};  ///< under KeyLock
+    KeyQueue Keys{};                   ///< under KeyLock
+    std::condition_variable KeyAdded;  ///< told when keys are queued and when the window closes
 };
 
-/// No button, the pointer at 0, 0, and no key: how a window starts.
-inline void ClearWindowInput(WindowInput& input) {
-    input.MouseX.store(0);
-    input.MouseY.store(0);
-    input.MouseButtons.store(0);
-    std::lock_guard<std::mutex> hold(input.KeyLock);
-    KeyQueueClear(input.Keys);
-}
+/// The one window thread of the process. Never destroyed: a joinable std::thread destroyed at exit
+/// would turn an exit from the window thread (Xlib's, when the X server goes away) into an abort.
+extern WindowThreadState& WindowThread;
+
+// Provided by the backend.
+
+/// The window thread's body: create and show the window, report with WindowShown or WindowFailed,
+/// then run the window's events until asked to stop, and call WindowClosing before it ends.
+void RunWindowThread();
+/// Asks the window thread to destroy its window and end; returns at once.
+void AskWindowThreadToStop();
+
+// For the window thread.
+
+/// The window is shown: OpenGraphicsWindow returns.
+void WindowShown();
+/// The window could not be shown, for `reason`: the thread ends and OpenGraphicsWindow returns.
+void WindowFailed(const std::string& reason);
+/// The window is going: a TakeKey waiting for a key returns 0, and no key is handed out any more.
+void WindowClosing();
+/// Hands the frame loop what one event changed: the mouse state and the keys.
+void PublishInput(const InputEffect& effect);

@@ -1,7 +1,7 @@
 // The one state record of the program and the fixed parameters of the scene.
 #pragma once
 
-#include "geometry/extended_arithmetic.h"
+#include "arithmetic/extended_arithmetic.h"
 #include "platform/platform.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // outcome in bits, with operands drawn where rounding and range go wrong.
 #pragma once
 
-#include "geometry/soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 #include <cstdint>
 #include <random>

@@ -1,7 +1,7 @@
 // The integer form of the extended arithmetic, checked bit for bit: hand-worked cases, operands drawn
 // where rounding goes wrong set against the x87 unit and against MPFR, and every trap.
 #include "extended_reference.h"
-#include "geometry/soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 #include <gtest/gtest.h>
 

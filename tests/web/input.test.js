@@ -3,7 +3,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const input = require('../../src/platform/web/site/input.js');
+const path = require('node:path');
+const { siteDir } = require('./browser.js');
+// The built site's copy: its key codes are written from the desktop program's table at build time.
+const input = require(path.join(siteDir, 'input.js'));
 
 test('a viewport point maps to the canvas pixel under it, whatever the canvas is scaled to', () => {
   const cases = [

@@ -100,6 +100,27 @@ test('the right button and Shift move the listener, and a click in the leftmost 
   await page.close();
 });
 
+test('a click quicker than a frame moves the source, and a right one the listener', async () => {
+  const { page, errors } = await web.openSite(browser, url);
+  await web.waitFrames(page);
+  // Press and release sent back to back, as a tap on a touchpad sends them: no frame may run between.
+  const click = async (at, button) => {
+    const p = await web.clientPoint(page, at.x, at.y);
+    await page.mouse.move(p.x, p.y);
+    await web.waitFrames(page);
+    await Promise.all([page.mouse.down({ button }), page.mouse.up({ button })]);
+    await web.waitFrames(page);
+  };
+  const source = { x: 200, y: 400 };
+  await click(source, 'left');
+  await assertPicture(page, source, null, 'after a quick left click');
+  const listener = { x: 610, y: 90 };
+  await click(listener, 'right');
+  await assertPicture(page, source, listener, 'after a quick right click');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('one finger moves the source, two fingers move the listener to the point between them', async () => {
   const { page, errors } = await web.openSite(browser, url);
   const cdp = await page.context().newCDPSession(page);

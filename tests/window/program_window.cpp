@@ -94,6 +94,9 @@ void ProgramWindowTest::Drive(const std::vector<std::string>& steps) {
                                      std::to_string(OriginY + std::stoi(w[2]))});
         } else if (w[0] == "down" || w[0] == "up") {
             args.insert(args.end(), {"mouse" + w[0], w[1]});
+        } else if (w[0] == "click") {
+            // Press and release back to back, within a millisecond, as a tap on a touchpad sends them.
+            args.insert(args.end(), {"click", w[1]});
         } else {
             args.insert(args.end(), {w[0], w[1]});
         }

@@ -49,8 +49,8 @@ protected:
     /// Starts openbox and waits until it has started: it manages the screen and answers requests.
     void StartWindowManager();
     void Xdotool(const std::vector<std::string>& args);
-    /// Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "keydown K",
-    /// "keyup K", "key K"; each is followed by StepPause.
+    /// Runs input steps written on the drawing surface: "move X Y", "down B", "up B", "click B",
+    /// "keydown K", "keyup K", "key K"; each is followed by StepPause.
     void Drive(const std::vector<std::string>& steps);
     /// Runs the cases one after another in the one program, each starting where the one before left
     /// the points, and after each expects the picture of the points where the case says.

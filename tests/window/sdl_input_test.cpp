@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -171,79 +170,6 @@ struct KeyCase {
     std::vector<SDL_Event> Events;
     std::vector<int> Bytes;
 };
-
-/// What the frame loop reads: x, then y, then the code.
-struct MouseSample {
-    std::uint16_t X, Y, Buttons;
-    bool operator==(const MouseSample&) const = default;
-};
-
-std::string Show(const MouseSample& s) {
-    return "(" + std::to_string(s.X) + ", " + std::to_string(s.Y) + ", code " + std::to_string(s.Buttons) + ")";
-}
-
-/// Every sample the loop can take while `order` is stored over `before`: its three loads, in their
-/// order, each fall before, between or after the stores.
-std::vector<MouseSample> PossibleSamples(MouseSample before, const MouseStores& order) {
-    std::vector<MouseSample> states = {before};
-    for (int k = 0; k < order.Count; ++k) {
-        MouseSample next = states.back();
-        const MouseStore& store = order.Stores[k];
-        (store.Cell == MouseCell::X ? next.X : store.Cell == MouseCell::Y ? next.Y : next.Buttons) = store.Value;
-        states.push_back(next);
-    }
-    std::vector<MouseSample> samples;
-    for (std::size_t a = 0; a < states.size(); ++a)
-        for (std::size_t b = a; b < states.size(); ++b)
-            for (std::size_t c = b; c < states.size(); ++c)
-                samples.push_back({states[a].X, states[b].Y, states[c].Buttons});
-    return samples;
-}
-
-TEST(SdlMouse, StoreOrderLetNoMixedSampleMoveAPointOnRelease) {
-    struct Case {
-        const char* Name;
-        MouseSample Before, Event;
-    };
-    const Case cases[] = {
-        {"left button released far from where it was held", {200, 150, 1}, {600, 450, 0}},
-        {"right button released after a jump", {100, 100, 2}, {700, 500, 0}},
-        {"Shift let go during a motion", {40, 500, 8}, {790, 10, 0}},
-        {"a drag goes on", {200, 150, 1}, {210, 163, 1}},
-        {"the left button pressed after a motion", {300, 300, 0}, {320, 280, 1}},
-        {"the right button held over the left", {300, 300, 1}, {305, 290, 3}},
-    };
-    for (const Case& c : cases) {
-        const MouseStores order = MouseStoreOrder(c.Event.X, c.Event.Y, c.Event.Buttons);
-        const std::vector<MouseSample> samples = PossibleSamples(c.Before, order);
-        EXPECT_EQ(samples.back(), c.Event) << c.Name << ": the cells after the stores are " << Show(samples.back());
-        for (const MouseSample& s : samples) {
-            // No value appears that neither event carried.
-            EXPECT_TRUE((s.X == c.Before.X || s.X == c.Event.X) && (s.Y == c.Before.Y || s.Y == c.Event.Y) &&
-                        (s.Buttons == c.Before.Buttons || s.Buttons == c.Event.Buttons))
-                << c.Name << ": sample " << Show(s) << " between " << Show(c.Before) << " and " << Show(c.Event);
-            // On release, a sample that still moves a point moves it to where it was.
-            if (c.Event.Buttons == 0 && s.Buttons != 0) {
-                EXPECT_EQ(s, c.Before) << c.Name << ": sample " << Show(s) << " moves a point to a mix of "
-                                       << Show(c.Before) << " and " << Show(c.Event);
-            }
-        }
-    }
-
-    // The plain order x, y, code would let the old code move a point to half the new position: the
-    // check above is one that such an order fails.
-    const MouseStores plain{3, {{MouseCell::X, 600}, {MouseCell::Y, 450}, {MouseCell::Buttons, 0}}};
-    const std::vector<MouseSample> plainSamples = PossibleSamples({200, 150, 1}, plain);
-    EXPECT_NE(std::find(plainSamples.begin(), plainSamples.end(), MouseSample{600, 150, 1}), plainSamples.end());
-}
-
-TEST(SdlMouse, StoreStateMakesTheStoresIntoTheCells) {
-    std::atomic<std::uint16_t> x{200}, y{150}, buttons{1};
-    StoreMouseState(x, y, buttons, 600, 450, 0);
-    EXPECT_EQ(MouseSample({x.load(), y.load(), buttons.load()}), (MouseSample{600, 450, 0}));
-    StoreMouseState(x, y, buttons, 65535, 0, 3);
-    EXPECT_EQ(MouseSample({x.load(), y.load(), buttons.load()}), (MouseSample{65535, 0, 3}));
-}
 
 TEST(SdlKeys, KeysBecomeTheBytesOfTheQueue) {
     const KeyCase cases[] = {

@@ -93,6 +93,10 @@ TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
          {"keydown shift", "move 450 120", "move 850 120", "keyup shift", "move 420 560"},
          {true, 350, 250},
          {true, 450, 120}},
+        {"a left click quicker than a frame moves the source", {"move 200 400", "click 1"}, {true, 200, 400},
+         {true, 450, 120}},
+        {"a right click quicker than a frame moves the listener", {"move 610 90", "click 3"}, {true, 200, 400},
+         {true, 610, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     RunMouseCases(cases);

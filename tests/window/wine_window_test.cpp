@@ -38,11 +38,12 @@ protected:
         RunWine({VARNOTEL_WINESERVER, "-k"});
     }
 
-    // The caller's WINEPREFIX when it gives one (a throwaway prefix of the test run), else the build's.
-    std::vector<std::string> WineEnvironment() const {
+    // The caller's WINEPREFIX when it gives one (a throwaway prefix of the test run), else the build's;
+    // the private server as the display, or none.
+    std::vector<std::string> WineEnvironment(bool withDisplay = true) const {
         const char* given = std::getenv("WINEPREFIX");
-        std::vector<std::string> extra = {"DISPLAY=" + Server.Name, "WINEDEBUG=-all",
-                                          "WINEDLLOVERRIDES=mscoree,mshtml="};
+        std::vector<std::string> extra = {"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+        if (withDisplay) extra.push_back("DISPLAY=" + Server.Name);
         if (given == nullptr) extra.push_back("WINEPREFIX=" VARNOTEL_WINE_PREFIX);
         return ChildEnvironment(extra);
     }
@@ -112,6 +113,10 @@ TEST_F(WineWindowTest, ButtonsAndShiftMoveThePointsAsInTheHeadlessPictures) {
          {"keydown shift", "move 120 80", "down 1", "move 130 90", "up 1", "keyup shift"},
          {true, 200, 150},
          {true, 130, 90}},
+        {"a left click quicker than a frame moves the source", {"move 200 400", "click 1"}, {true, 200, 400},
+         {true, 130, 90}},
+        {"a right click quicker than a frame moves the listener", {"move 610 90", "click 3"}, {true, 200, 400},
+         {true, 610, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     RunMouseCases(cases);
@@ -128,6 +133,29 @@ TEST_F(WineWindowTest, CloseRequestAndArrowKeysLeaveItRunningAndEscEndsItQuietly
     ExpectShows({false, 0, 0}, {false, 0, 0}, "after the close request and the keys");
     ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "Escape"}));
     ExpectEndsCleanly("after Esc");
+}
+
+// Without a display the Windows build says so in the Linux program's sentence, with the system's reason.
+TEST_F(WineWindowTest, WithNoDisplayPrintsTheLinuxSentenceAndExitsWithOne) {
+    // The session started for the test belongs to the server; this run starts its own, displayless.
+    ASSERT_NO_FATAL_FAILURE(RunWine({VARNOTEL_WINESERVER, "-k"}));
+    std::string error;
+    ASSERT_TRUE(Spawn(Program, {VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM}, WineEnvironment(false), OutPath(), ErrPath(),
+                      error))
+        << error;
+    ASSERT_TRUE(WaitForExit(Program, SessionStartMs)) << "varnotel.exe still runs " << SessionStartMs << " ms later";
+    EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 1)
+        << "varnotel.exe ended with " << DescribeStatus(Program.WaitStatus);
+    // The console under Wine ends its lines with \r\n.
+    std::string message = ReadWholeFile(ErrPath());
+    std::erase(message, '\r');
+    const std::string sentence = "varnotel: cannot open the graphics window: no display is reachable (";
+    // Wine may add lines of its own; the program's is one whole line, its reason in brackets.
+    const std::size_t at = message.find(sentence);
+    const std::size_t end = message.find('\n', at);
+    const bool found = at != std::string::npos && (at == 0 || message[at - 1] == '\n') && end != std::string::npos &&
+                       end > at + sentence.size() + 1 && message[end - 1] == ')';
+    EXPECT_TRUE(found) << "expected a line \"" << sentence << "<the system's reason>)\", got \"" << message << "\"";
 }
 
 }  // namespace

@@ -232,26 +232,3 @@ InputEffect TranslateEvent(const SDL_Event& event, const SDL_Event* next, InputT
     }
     return effect;
 }
-
-MouseStores MouseStoreOrder(std::uint16_t x, std::uint16_t y, std::uint16_t buttons) {
-    // A release stores its code first: a sample with the new position then always has code 0 and moves
-    // nothing, where the old code with half the new position would move a point to a place no later
-    // frame corrects. A held code is stored last: a mixed sample then moves the point once to a near
-    // place, and the next frame puts it right.
-    MouseStores order{};
-    if (buttons == 0) order.Stores[order.Count++] = {MouseCell::Buttons, 0};
-    order.Stores[order.Count++] = {MouseCell::X, x};
-    order.Stores[order.Count++] = {MouseCell::Y, y};
-    order.Stores[order.Count++] = {MouseCell::Buttons, buttons};
-    return order;
-}
-
-void StoreMouseState(std::atomic<std::uint16_t>& x, std::atomic<std::uint16_t>& y, std::atomic<std::uint16_t>& buttons,
-                     std::uint16_t newX, std::uint16_t newY, std::uint16_t newButtons) {
-    const MouseStores order = MouseStoreOrder(newX, newY, newButtons);
-    for (int k = 0; k < order.Count; ++k) {
-        const MouseStore& store = order.Stores[k];
-        std::atomic<std::uint16_t>& cell = store.Cell == MouseCell::X ? x : store.Cell == MouseCell::Y ? y : buttons;
-        cell.store(store.Value);
-    }
-}

@@ -6,9 +6,9 @@
 // a pixel is refused); repaints are paced by a timer at the display's refresh rate, not synchronised
 // with it, so a repaint can tear; without a window manager it takes no keyboard focus by itself. SDL's
 // invisible "offscreen" and "dummy" video drivers count as no display.
-// Dependencies: SDL2 (2.26 or later), the shared pages, key queue and window-thread start,
+// Dependencies: SDL2 (2.26 or later), the shared pages and window thread (platform/window_thread.h),
 // the C++ thread library.
-#include "platform/float_environment.h"
+#include "arithmetic/float_environment.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/window_thread.h"
@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -31,22 +30,8 @@ namespace {
 /// Repaint rate when the display does not say its own, per second.
 constexpr int FallbackRefreshHz = 60;
 
-struct WindowShared {
-    std::thread Thread;
-    std::string Caption;  // written before the thread starts
-
-    WindowStart Start;
-
-    std::atomic<bool> Open{false};
-    std::atomic<bool> StopAsked{false};
-
-    WindowInput Input;
-    std::condition_variable KeyAdded;  // told when keys are queued and when the window thread ends
-};
-
-// Never destroyed: when the X server goes away Xlib ends the process with exit(1) from the window
-// thread, and a joinable std::thread destroyed at exit would turn that into an abort.
-WindowShared& Shared = *new WindowShared;
+/// Set by the program's thread to end the window thread, which looks at it between events.
+std::atomic<bool> StopAsked{false};
 
 // Starts SDL's video and creates the window, or says why it cannot.
 SDL_Window* CreateSdlWindow(std::string& failure) {
@@ -80,7 +65,7 @@ SDL_Window* CreateSdlWindow(std::string& failure) {
     // On X11 the window surface is then a shared-memory image: exact pixels, no OpenGL.
     if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without SDL_WINDOW_RESIZABLE SDL fixes the minimum and maximum size: no sizing border, no maximise box.
-    SDL_Window* window = SDL_CreateWindow(Shared.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = SDL_CreateWindow(WindowThread.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           SurfaceWidth, SurfaceHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         failure = SDL_GetError();
@@ -128,29 +113,12 @@ Uint64 RefreshPeriodMs(SDL_Window* window) {
     return static_cast<Uint64>(std::max(1, 1000 / hz));
 }
 
-void Apply(const InputEffect& effect) {
-    if (effect.MouseSeen)
-        StoreMouseState(Shared.Input.MouseX, Shared.Input.MouseY, Shared.Input.MouseButtons, effect.X, effect.Y,
-                        effect.Buttons);
-    if (effect.KeyCount == 0) return;
-    {
-        std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-        for (int k = 0; k < effect.KeyCount; ++k) {
-            if (effect.Keys[k].IsPair)
-                KeyQueuePushPair(Shared.Input.Keys, effect.Keys[k].Code);
-            else
-                KeyQueuePushChar(Shared.Input.Keys, effect.Keys[k].Code);
-        }
-    }
-    Shared.KeyAdded.notify_all();
-}
-
 // Handles one event; returns true when the window must be painted again whatever the pages did.
 bool Handle(const SDL_Event& event, InputTracker& tracker) {
     SDL_Event next;
     // The event behind this one, without pumping: SDL queues an invented leaving motion together with its leave event.
     bool hasNext = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
-    Apply(TranslateEvent(event, hasNext ? &next : nullptr, tracker));
+    PublishInput(TranslateEvent(event, hasNext ? &next : nullptr, tracker));
     return event.type == SDL_WINDOWEVENT &&
            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED);
@@ -162,7 +130,7 @@ void PumpUntilStopped(SDL_Window* window, std::uint64_t repainted) {
     const Uint64 period = RefreshPeriodMs(window);
     Uint64 nextRepaint = SDL_GetTicks64() + period;
     bool stale = false;
-    while (!Shared.StopAsked.load()) {
+    while (!StopAsked.load()) {
         Uint64 now = SDL_GetTicks64();
         int wait = now >= nextRepaint ? 0 : static_cast<int>(nextRepaint - now);
         SDL_Event event;
@@ -181,7 +149,10 @@ void PumpUntilStopped(SDL_Window* window, std::uint64_t repainted) {
     }
 }
 
+}  // namespace
+
 void RunWindowThread() {
+    StopAsked.store(false);
     // The program's thread traps invalid operations; SDL, X11 and the graphics drivers are not written for that.
     MaskFloatingPointTraps();
     std::string failure;
@@ -189,69 +160,27 @@ void RunWindowThread() {
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
-        ReportWindowStart(Shared.Start, failure);
+        WindowFailed(failure);
         return;
     }
     SDL_RaiseWindow(window);
     std::uint64_t repainted = Repaint(window);
-    Shared.Open.store(true);
-    ReportWindowStart(Shared.Start, "");
+    WindowShown();
     PumpUntilStopped(window, repainted);
-    {
-        // Under the key lock, so that a TakeKey between its test and its wait cannot miss the news.
-        std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-        Shared.Open.store(false);
-    }
-    Shared.KeyAdded.notify_all();
+    WindowClosing();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
-}  // namespace
+void AskWindowThreadToStop() { StopAsked.store(true); }
 
 // The pages and the input start afresh when the window opens.
 void StartPlatform() {}
 
 void StopPlatform() { ShutGraphicsWindow(); }
 
-void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char* caption) {
-    if (Shared.Thread.joinable()) return;
-    ResetPages();
-    ClearWindowInput(Shared.Input);
-    Shared.Caption = caption != nullptr ? caption : "";
-    Shared.StopAsked.store(false);
-    StartWindowThread(Shared.Start, Shared.Thread, RunWindowThread);
-}
-
-const char* GraphicsWindowFailure() {
-    if (Shared.Open.load()) return nullptr;
-    return Shared.Start.Failure.empty() ? "the window is not open" : Shared.Start.Failure.c_str();
-}
-
-void ShutGraphicsWindow() {
-    if (!Shared.Thread.joinable()) return;
-    Shared.StopAsked.store(true);
-    Shared.Thread.join();
-}
-
-// The drawing functions are the shared pages' own (platform/page_drawing.cpp).
-
-std::uint16_t QueryMouseX() { return Shared.Input.MouseX.load(); }
-std::uint16_t QueryMouseY() { return Shared.Input.MouseY.load(); }
-std::uint16_t QueryMouseButtons() { return Shared.Input.MouseButtons.load(); }
-
-bool KeyWaiting() {
-    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-    return Shared.Open.load() && Shared.Input.Keys.Count > 0;
-}
-
-std::uint8_t TakeKey() {
-    std::unique_lock<std::mutex> hold(Shared.Input.KeyLock);
-    Shared.KeyAdded.wait(hold, [] { return Shared.Input.Keys.Count > 0 || !Shared.Open.load(); });
-    // Keys left from a window that has closed are not handed out.
-    if (!Shared.Open.load()) return 0;
-    return KeyQueuePop(Shared.Input.Keys);
-}
+// The window's opening and closing, the mouse and the keys are the window thread's
+// (platform/window_thread.cpp), the drawing functions the shared pages' own (platform/page_drawing.cpp).
 
 void PauseMs(std::uint16_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -8,9 +8,11 @@
 // What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
 // close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
 // colour). After Esc the picture stays and nothing more is drawn; starting again is reloading the page.
-// Dependencies: emscripten (emscripten_sleep, ASYNCIFY), the shared pages and key queue.
+// Dependencies: emscripten (emscripten_sleep, ASYNCIFY), the shared pages with their drawing
+// functions, the key queue and the mouse state.
 #include "platform/web/web_bridge.h"
 
+#include "platform/input_publication.h"
 #include "platform/key_queue.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
@@ -27,8 +29,7 @@ constexpr std::uint8_t EscCode = 27;
 struct WebShared {
     WebRunState State = WebRunState::NotStarted;
     KeyQueue Keys{};
-    std::uint16_t MouseX = 0, MouseY = 0, MouseButtons = 0;
-    std::uint32_t FramesShown = 0;
+    MousePublication Mouse{};
     /// Set by the page's pause button: the frame loop's pause lasts until it is cleared.
     bool Paused = false;
     /// An Esc has been queued: the hold ends so that the loop comes to read it.
@@ -81,8 +82,7 @@ void StopPlatform() { ShutGraphicsWindow(); }
 void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
     ResetPages();
     KeyQueueClear(Shared.Keys);
-    Shared.MouseX = Shared.MouseY = Shared.MouseButtons = 0;
-    Shared.FramesShown = 0;
+    ClearMouse(Shared.Mouse);
     Shared.Paused = false;
     Shared.EscQueued = false;
     Shared.Presented = false;
@@ -96,23 +96,11 @@ void ShutGraphicsWindow() {
     if (Shared.State == WebRunState::Running) Shared.State = WebRunState::Ended;
 }
 
-std::int16_t MaxX() { return SurfaceWidth - 1; }
-std::int16_t MaxY() { return SurfaceHeight - 1; }
+// The drawing functions are the shared pages' own (platform/page_drawing.cpp).
 
-void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
-
-void SelectShownPage(std::uint16_t page) {
-    PagesSelectShown(page);
-    ++Shared.FramesShown;
-}
-
-void ClearDrawPage() { PagesClearDraw(); }
-
-void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
-
-std::uint16_t QueryMouseX() { return Shared.MouseX; }
-std::uint16_t QueryMouseY() { return Shared.MouseY; }
-std::uint16_t QueryMouseButtons() { return Shared.MouseButtons; }
+std::uint16_t QueryMouseX() { return ReadMouseX(Shared.Mouse); }
+std::uint16_t QueryMouseY() { return ReadMouseY(Shared.Mouse); }
+std::uint16_t QueryMouseButtons() { return ReadMouseButtons(Shared.Mouse); }
 
 bool KeyWaiting() { return Shared.Keys.Count > 0; }
 
@@ -134,9 +122,8 @@ void PauseMs(std::uint16_t ms) {
 void WebMouseEvent(int x, int y, int buttons) {
     // A drag carried beyond the canvas reports positions off the surface; the point stays where it was.
     if (Shared.State != WebRunState::Running || !OnSurface(x, y)) return;
-    Shared.MouseX = static_cast<std::uint16_t>(x);
-    Shared.MouseY = static_cast<std::uint16_t>(y);
-    Shared.MouseButtons = static_cast<std::uint16_t>(buttons);
+    PublishMouse(Shared.Mouse,
+                 {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(buttons)});
 }
 
 void WebKeyChar(int code) {
@@ -164,4 +151,4 @@ int WebPaused() { return Shared.Paused ? 1 : 0; }
 
 int WebState() { return static_cast<int>(Shared.State); }
 
-std::uint32_t WebFramesShown() { return Shared.FramesShown; }
+std::uint32_t WebFramesShown() { return Pages.ShownCount; }

@@ -40,16 +40,17 @@ void Sample(InputEffect& effect, InputTracker& tracker, int x, int y, std::uint1
     effect.MouseSeen = tracker.MouseSeen = true;
     effect.X = tracker.X = static_cast<std::uint16_t>(x);
     effect.Y = tracker.Y = static_cast<std::uint16_t>(y);
-    effect.Buttons = tracker.Buttons = buttons;
+    effect.Buttons = buttons;
+    tracker.HeldButtons = static_cast<std::uint16_t>(buttons & (LeftButtonCode | RightButtonCode | MiddleButtonCode));
+    tracker.HeldModifiers = static_cast<std::uint16_t>(buttons & (ShiftCode | CtrlCode));
 }
 
 // Shift or Ctrl pressed or released without motion: the last position with the new code.
 void ModifierChanged(InputEffect& effect, InputTracker& tracker, ModifierKeys modifiers) {
     if (!tracker.MouseSeen) return;
-    auto buttons =
-        static_cast<std::uint16_t>((tracker.Buttons & (LeftButtonCode | RightButtonCode | MiddleButtonCode)) |
-                                   (modifiers.Shift ? ShiftCode : 0) | (modifiers.Ctrl ? CtrlCode : 0));
-    if (buttons == tracker.Buttons) return;  // a held key repeats
+    const auto held = static_cast<std::uint16_t>((modifiers.Shift ? ShiftCode : 0) | (modifiers.Ctrl ? CtrlCode : 0));
+    if (held == tracker.HeldModifiers) return;  // a held key repeats
+    const auto buttons = static_cast<std::uint16_t>(tracker.HeldButtons | held);
     Sample(effect, tracker, tracker.X, tracker.Y, buttons);
 }
 
@@ -62,10 +63,11 @@ bool PairOfKey(WPARAM key, ModifierKeys modifiers, std::uint8_t& code) {
     return false;
 }
 
+void QueueKey(InputEffect& effect, KeyItem key) { effect.Keys[effect.KeyCount++] = key; }
+
 void QueuePair(InputEffect& effect, InputTracker& tracker, std::uint8_t code) {
-    effect.KeySeen = true;
-    effect.Key = {true, code};
-    tracker.SwallowChar = true;
+    QueueKey(effect, {true, code});
+    tracker.SwallowText = true;
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ InputEffect TranslateWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, M
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
-            tracker.SwallowChar = false;
+            tracker.SwallowText = false;
             if (wParam == VK_SHIFT || wParam == VK_CONTROL) {
                 ModifierChanged(effect, tracker, modifiers);
                 break;
@@ -133,20 +135,16 @@ InputEffect TranslateWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, M
         case WM_CHAR:
         case WM_SYSCHAR:
             effect.Handled = message == WM_SYSCHAR;
-            if (tracker.SwallowChar) {
-                tracker.SwallowChar = false;
+            if (tracker.SwallowText) {
+                tracker.SwallowText = false;
                 break;
             }
             // Esc, Enter, Backspace, Tab and Ctrl with a letter arrive here as their control codes.
-            if (message == WM_CHAR && wParam <= LastLatin1) {
-                effect.KeySeen = true;
-                effect.Key = {false, static_cast<std::uint8_t>(wParam)};
-            }
+            if (message == WM_CHAR && wParam <= LastLatin1) QueueKey(effect, {false, static_cast<std::uint8_t>(wParam)});
             break;
         case WM_CLOSE:
             // The close box, Alt+F4 or the system menu's Close: a pair, and the window stays.
-            effect.KeySeen = true;
-            effect.Key = {true, CloseRequestCode};
+            QueueKey(effect, {true, CloseRequestCode});
             effect.Handled = true;
             break;
         default:

@@ -7,9 +7,9 @@
 // What it cannot do: one window at a time; no palette (pages are 24-bit colour); repaints are paced
 // at the display's refresh rate, not synchronised with it, so a repaint can tear; the pixels are the
 // screen's own (the process declares itself DPI-aware), so on a scaled display the window is small.
-// Dependencies: user32, gdi32 and winmm, the shared pages, key queue and window-thread start,
+// Dependencies: user32, gdi32 and winmm, the shared pages and window thread (platform/window_thread.h),
 // the C++ thread library.
-#include "platform/float_environment.h"
+#include "arithmetic/float_environment.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/window_thread.h"
@@ -28,8 +28,6 @@
 
 namespace {
 
-/// How often TakeKey looks at an empty queue, milliseconds.
-constexpr DWORD KeyPollMs = 10;
 /// Repaint rate when the display does not say its own, per second.
 constexpr int FallbackRefreshHz = 60;
 /// The timer resolution asked for while the platform runs, milliseconds; Windows' default is 15.625.
@@ -42,20 +40,9 @@ const char* const WindowClassName = "VarnotelSurface";
 /// Caption bar, close box and minimise box; no sizing border, no maximise box.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-struct WindowShared {
-    std::thread Thread;
-    std::string Caption;  // written before the thread starts
-
-    WindowStart Start;
-
-    std::atomic<bool> Open{false};
-    std::atomic<HWND> Window{nullptr};
-
-    WindowInput Input;
-
-    bool TimerRaised = false;  // the program's thread only
-
-    // The window thread's own.
+/// The window thread's own.
+struct WindowParts {
+    std::atomic<HWND> Window{nullptr};  ///< also read by the program's thread, to ask the thread to stop
     InputTracker Tracker{};
     HDC SurfaceDc = nullptr;
     HBITMAP Surface = nullptr;
@@ -63,30 +50,27 @@ struct WindowShared {
     std::uint64_t Repainted = 0;             // ShownGeneration last copied into the surface
 };
 
-// Never destroyed: a joinable std::thread destroyed at exit would end the process with an abort.
-WindowShared& Shared = *new WindowShared;
+WindowParts Shared;
+/// The program's thread's own: the timer resolution was raised.
+bool TimerRaised = false;
 
-std::string LastErrorText(const char* what) {
-    return std::string(what) + " failed, error " + std::to_string(GetLastError());
-}
-
-void Apply(const InputEffect& effect) {
-    if (effect.MouseSeen) {
-        // The loop reads x, then y, then the code, with no lock, so it may mix two messages. A release
-        // stores its code first: a sample with the new position then always has code 0 and moves
-        // nothing. A held code is stored last: a mixed sample then moves the point once to a near
-        // place, and the next frame puts it right.
-        if (effect.Buttons == 0) Shared.Input.MouseButtons.store(0);
-        Shared.Input.MouseX.store(effect.X);
-        Shared.Input.MouseY.store(effect.Y);
-        Shared.Input.MouseButtons.store(effect.Buttons);
-    }
-    if (!effect.KeySeen) return;
-    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-    if (effect.Key.IsPair)
-        KeyQueuePushPair(Shared.Input.Keys, effect.Key.Code);
-    else
-        KeyQueuePushChar(Shared.Input.Keys, effect.Key.Code);
+// The system's own words for the last error of the calling thread, its number after them.
+std::string SystemReason() {
+    const DWORD error = GetLastError();
+    // Wine with no display refuses the window without setting an error.
+    if (error == 0) return "the system gives no reason";
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason(text != nullptr ? text : "", length);
+    if (text != nullptr) LocalFree(text);
+    // The system's text ends its sentence with a period and a line break; the message adds its own end.
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
+                               reason.back() == '.'))
+        reason.pop_back();
+    if (reason.empty()) reason = "no text for it";
+    return reason + ", error " + std::to_string(error);
 }
 
 // Copies the page shown into the DIB section when it has changed, or always when `force`.
@@ -138,7 +122,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_MOUSEWHEEL) ClientToScreen(window, &origin);
     InputEffect effect =
         TranslateWindowMessage(message, wParam, lParam, HeldModifiers(), origin.x, origin.y, Shared.Tracker);
-    Apply(effect);
+    PublishInput(effect);
     if (effect.Handled) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -156,7 +140,7 @@ bool CreateSurface(std::string& failure) {
     Shared.Surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     Shared.SurfaceDc = CreateCompatibleDC(nullptr);
     if (Shared.Surface == nullptr || Shared.SurfaceDc == nullptr || bits == nullptr) {
-        failure = LastErrorText("CreateDIBSection");
+        failure = "the system gives no drawing surface (" + SystemReason() + ")";
         return false;
     }
     Shared.SurfacePixels = static_cast<std::uint32_t*>(bits);
@@ -183,7 +167,7 @@ HWND CreateProgramWindow(std::string& failure) {
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(ProgramIconId));
     windowClass.lpszClassName = WindowClassName;
     if (RegisterClassExA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        failure = LastErrorText("RegisterClassEx");
+        failure = "the system takes no window class (" + SystemReason() + ")";
         return nullptr;
     }
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -198,9 +182,10 @@ HWND CreateProgramWindow(std::string& failure) {
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     HWND window =
-        CreateWindowExA(0, WindowClassName, Shared.Caption.c_str(), WindowStyle, (screenWidth - width) / 2,
+        CreateWindowExA(0, WindowClassName, WindowThread.Caption.c_str(), WindowStyle, (screenWidth - width) / 2,
                         std::max(0, (screenHeight - height) / 2), width, height, nullptr, nullptr, instance, nullptr);
-    if (window == nullptr) failure = LastErrorText("CreateWindowEx");
+    // With no display to show it on, the window itself is what the system refuses.
+    if (window == nullptr) failure = "no display is reachable (" + SystemReason() + ")";
     return window;
 }
 
@@ -249,6 +234,8 @@ void PumpUntilStopped(HWND window) {
     }
 }
 
+}  // namespace
+
 void RunWindowThread() {
     // The program's thread traps invalid operations; user32, gdi32 and the drivers are not written for that.
     MaskFloatingPointTraps();
@@ -259,77 +246,37 @@ void RunWindowThread() {
     HWND window = CreateSurface(failure) ? CreateProgramWindow(failure) : nullptr;
     if (window == nullptr) {
         DestroySurface();
-        ReportWindowStart(Shared.Start, failure);
+        WindowFailed(failure);
         return;
     }
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     SetForegroundWindow(window);
     Shared.Window.store(window);
-    Shared.Open.store(true);
-    ReportWindowStart(Shared.Start, "");
+    WindowShown();
     PumpUntilStopped(window);
+    WindowClosing();
     Shared.Window.store(nullptr);
     DestroySurface();
 }
 
-}  // namespace
+void AskWindowThreadToStop() {
+    if (HWND window = Shared.Window.load()) PostMessageA(window, StopMessage, 0, 0);
+}
 
 void StartPlatform() {
-    ClearWindowInput(Shared.Input);
     ResetPages();
     // Sleep(4) at Windows' default 15.625 ms tick wakes on the next tick: every frame would last a tick.
-    Shared.TimerRaised = timeBeginPeriod(TimerResolutionMs) == TIMERR_NOERROR;
+    TimerRaised = timeBeginPeriod(TimerResolutionMs) == TIMERR_NOERROR;
 }
 
 void StopPlatform() {
     ShutGraphicsWindow();
-    if (Shared.TimerRaised) timeEndPeriod(TimerResolutionMs);
-    Shared.TimerRaised = false;
+    if (TimerRaised) timeEndPeriod(TimerResolutionMs);
+    TimerRaised = false;
 }
 
-void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char* caption) {
-    if (Shared.Thread.joinable()) return;
-    ResetPages();
-    ClearWindowInput(Shared.Input);
-    Shared.Caption = caption != nullptr ? caption : "";
-    StartWindowThread(Shared.Start, Shared.Thread, RunWindowThread);
-}
-
-const char* GraphicsWindowFailure() {
-    if (Shared.Open.load()) return nullptr;
-    return Shared.Start.Failure.empty() ? "the window is not open" : Shared.Start.Failure.c_str();
-}
-
-void ShutGraphicsWindow() {
-    if (!Shared.Thread.joinable()) return;
-    Shared.Open.store(false);
-    if (HWND window = Shared.Window.load()) PostMessageA(window, StopMessage, 0, 0);
-    Shared.Thread.join();
-    ClearWindowInput(Shared.Input);
-    ResetPages();
-}
-
-// The drawing functions are the shared pages' own (platform/page_drawing.cpp).
-
-std::uint16_t QueryMouseX() { return Shared.Input.MouseX.load(); }
-std::uint16_t QueryMouseY() { return Shared.Input.MouseY.load(); }
-std::uint16_t QueryMouseButtons() { return Shared.Input.MouseButtons.load(); }
-
-bool KeyWaiting() {
-    std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-    return Shared.Input.Keys.Count > 0;
-}
-
-std::uint8_t TakeKey() {
-    for (;;) {
-        if (!Shared.Open.load()) return 0;
-        {
-            std::lock_guard<std::mutex> hold(Shared.Input.KeyLock);
-            if (Shared.Input.Keys.Count > 0) return KeyQueuePop(Shared.Input.Keys);
-        }
-        Sleep(KeyPollMs);
-    }
-}
+// The window's opening and closing, the mouse and the keys are the window thread's
+// (platform/window_thread.cpp), the drawing functions the shared pages' own (platform/page_drawing.cpp).
 
 void PauseMs(std::uint16_t ms) { Sleep(ms); }

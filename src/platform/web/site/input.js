@@ -5,7 +5,10 @@
 (function (exports) {
   const SurfaceWidth = 800;
   const SurfaceHeight = 600;
-  const LeftCode = 1, RightCode = 2, MiddleCode = 4, ShiftCode = 8, CtrlCode = 16;
+  // The codes of the desktop program, written from its input_codes.h when the site is built.
+  const codes = typeof require === 'function' ? require('./key_codes.js') : window.VarnotelKeyCodes;
+  const LeftCode = codes.LeftButtonCode, RightCode = codes.RightButtonCode, MiddleCode = codes.MiddleButtonCode;
+  const ShiftCode = codes.ShiftCode, CtrlCode = codes.CtrlCode;
   /// How long one finger's press waits for a second finger, ms: two fingers rarely land together,
   /// and the first alone must not pull the source over before the second arrives.
   const TouchSettleMs = 100;
@@ -25,22 +28,14 @@
     return (buttons & 7) | (shiftKey ? ShiftCode : 0) | (ctrlKey ? CtrlCode : 0);
   }
 
-  // Keys without a character keep the PC keyboard's extended codes, as the desktop program does:
-  // plain, with Shift, with Ctrl, with Alt. Alt+F4 is 107; none is 27.
-  const NoCharKeys = {
-    F1: [59, 84, 94, 104], F2: [60, 85, 95, 105], F3: [61, 86, 96, 106], F4: [62, 87, 97, 107],
-    F5: [63, 88, 98, 108], F6: [64, 89, 99, 109], F7: [65, 90, 100, 110], F8: [66, 91, 101, 111],
-    F9: [67, 92, 102, 112], F10: [68, 93, 103, 113], F11: [133, 135, 137, 139], F12: [134, 136, 138, 140],
-    Home: [71, 71, 119, 151], ArrowUp: [72, 72, 141, 152], PageUp: [73, 73, 132, 153],
-    ArrowLeft: [75, 75, 115, 155], ArrowRight: [77, 77, 116, 157], End: [79, 79, 117, 159],
-    ArrowDown: [80, 80, 145, 160], PageDown: [81, 81, 118, 161], Insert: [82, 82, 146, 162],
-    Delete: [83, 83, 147, 163],
+  // Keys without a character keep the PC keyboard's extended codes, as the desktop program does; the
+  // browser names them (KeyboardEvent.key), the desktop program's table gives their codes.
+  const NoCharKeyOf = {
+    F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
+    F11: 'F11', F12: 'F12', Home: 'Home', ArrowUp: 'Up', PageUp: 'PageUp', ArrowLeft: 'Left',
+    ArrowRight: 'Right', End: 'End', ArrowDown: 'Down', PageDown: 'PageDown', Insert: 'Insert', Delete: 'Delete',
   };
-  // Alt with a letter gives the letter key's scan code, a to z; Alt with 1 to 9 gives 120 to 128, with 0 129.
-  const AltLetterCodes = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44];
-  const AltDigitOneCode = 120, AltDigitZeroCode = 129;
-  const BackTabCode = 15;
+  const { AltLetterCodes, AltDigitOneCode, AltDigitZeroCode, BackTabCode } = codes;
 
   /// The bytes a key press queues: [] for none, [byte] for a character, [0, code] for a key without one.
   /// `e` carries key, code, shiftKey, ctrlKey and altKey as a KeyboardEvent does.
@@ -51,7 +46,7 @@
       case 'Backspace': return [8];
       case 'Tab': return e.shiftKey ? [0, BackTabCode] : [9];
     }
-    const row = NoCharKeys[e.key];
+    const row = Object.hasOwn(NoCharKeyOf, e.key) && codes.NoCharKeyCodes[NoCharKeyOf[e.key]];
     if (row) return [0, e.altKey ? row[3] : e.ctrlKey ? row[2] : e.shiftKey ? row[1] : row[0]];
     // Ctrl with Alt is AltGr on many layouts, which types a character: that is left to the key itself.
     const letter = /^Key([A-Z])$/.exec(e.code || '');

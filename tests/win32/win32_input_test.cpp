@@ -35,7 +35,8 @@ std::string Feed(const std::vector<Message>& messages, std::vector<bool>* handle
         InputEffect e = TranslateWindowMessage(m.Id, m.W, m.L, m.Held, OriginX, OriginY, tracker);
         if (e.MouseSeen)
             mouse = std::to_string(e.X) + "," + std::to_string(e.Y) + " code " + std::to_string(e.Buttons);
-        if (e.KeySeen) keys += (e.Key.IsPair ? "0 " : "") + std::to_string(e.Key.Code) + " ";
+        for (int k = 0; k < e.KeyCount; ++k)
+            keys += (e.Keys[k].IsPair ? "0 " : "") + std::to_string(e.Keys[k].Code) + " ";
         if (handled != nullptr) handled->push_back(e.Handled);
     }
     return "mouse " + mouse + "; keys " + keys;

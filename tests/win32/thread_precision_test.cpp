@@ -1,8 +1,8 @@
 // The arithmetic on a thread that Windows makes: such a thread starts with the x87 unit at a 53-bit
 // significand, and only the floating-point environment the program sets makes its frames exact.
 #include "app/frame_loop.h"
+#include "arithmetic/float_environment.h"
 #include "geometry/path_drawing.h"
-#include "platform/float_environment.h"
 #include "platform/headless/headless_control.h"
 #include "scene/scene_state.h"
 #include "test_support.h"

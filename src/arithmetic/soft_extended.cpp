@@ -1,6 +1,6 @@
 // The x87 extended format computed with integers: each operation forms its exact result, or enough of it
 // to round correctly, in 128 bits and rounds it once.
-#include "geometry/soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 #include <bit>
 #include <cmath>

@@ -41,7 +41,7 @@ inline constexpr Extended ExtendedEightTenths = 0.8L;
 
 #elif defined(VARNOTEL_ARITHMETIC_PORTABLE)
 
-#include "geometry/soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 /// The x87 extended format in integer arithmetic: Sqrt, Abs, the operators and the conversions are
 /// SoftExtended's own, bit for bit those of the x87 unit.

@@ -1,0 +1,4 @@
+// The other half of the loop.
+#pragma once
+
+#include "geometry/walk.h"
