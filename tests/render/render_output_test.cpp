@@ -354,4 +354,30 @@ TEST(RenderOutputFiles, AHardLinkedFileIsRewrittenSoEveryNameShowsIt) {
     }
 }
 
+TEST(RenderOutputFiles, AHardLinkedFileInAFolderTheUserMayNotWriteInIsWrittenAll) {
+    // Rewritten where it is, the file needs no new name beside it: its temporary file goes elsewhere.
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.Path / "shared");
+    const std::string target = folder / "shared/a.png", other = folder / "shared/b.png";
+    WriteBytes(target, "old");
+    std::filesystem::create_hard_link(target, other);
+    ChildSetup setup;
+    namespace fs = std::filesystem;
+    if (geteuid() == 0) {
+        // Root writes anywhere: the run is made as nobody, who owns the file but not its folder.
+        setup.User = NobodyId;
+        ASSERT_EQ(chown(target.c_str(), NobodyId, NobodyId), 0);
+        fs::permissions(folder.Path, fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(folder.Path / "shared", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    } else {
+        fs::permissions(folder.Path / "shared", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    std::vector<std::string> args{"--frames", "1", "--png", target};
+    ToolRun run = RunRenderTool(args, "", setup);
+    fs::permissions(folder.Path / "shared", fs::perms::owner_all);
+    EXPECT_EQ(run.Exit, 0) << ShowArgs(args) << "\nstderr: " << run.Err;
+    EXPECT_EQ(BytesDifference(ReadBytes(target), DefaultPng(folder)), "");
+    EXPECT_EQ(BytesDifference(ReadBytes(other), ReadBytes(target)), "") << "the other name";
+}
+
 }  // namespace
