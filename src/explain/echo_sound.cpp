@@ -72,15 +72,21 @@ std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound&
     return arrivals;
 }
 
+std::string SoundLengthProblem(const std::vector<SoundArrival>& arrivals) {
+    double latest = 0.0;
+    for (const SoundArrival& arrival : arrivals) latest = std::max(latest, arrival.DelaySeconds);
+    double total = latest + (FractionalDelayHalfSamples + 1.0) / SoundSampleRateHz + SoundTailSeconds;
+    if (total <= MaxSoundSeconds) return "";
+    return "the last echo arrives " + Seconds(latest) + " s after the sound, past the " + Seconds(MaxSoundSeconds) +
+           " s a sound file may last: give a smaller --room-width or a listener nearer the room";
+}
+
 std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vector<double>& response) {
     constexpr double rate = SoundSampleRateHz;
     constexpr double half = FractionalDelayHalfSamples;
+    if (std::string problem = SoundLengthProblem(arrivals); !problem.empty()) return problem;
     double latest = 0.0;
     for (const SoundArrival& arrival : arrivals) latest = std::max(latest, arrival.DelaySeconds);
-    double total = latest + (half + 1.0) / rate + SoundTailSeconds;
-    if (!(total <= MaxSoundSeconds))
-        return "the last echo arrives " + Seconds(latest) + " s after the sound, past the " + Seconds(MaxSoundSeconds) +
-               " s a sound file may last: give a smaller --room-width or a listener nearer the room";
     const auto size = static_cast<std::size_t>(std::floor(latest * rate)) + FractionalDelayHalfSamples + 1 +
                       static_cast<std::size_t>(std::lround(SoundTailSeconds * rate));
     response.assign(size, 0.0);

@@ -77,6 +77,9 @@ double ArrivalDelaySeconds(double lengthPixels, double widthMetres);
 /// One arrival per path of the table, in table order, each timed by the length the walk measured.
 std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound& room);
 
+/// "" when the impulse response of these arrivals fits in MaxSoundSeconds, else why it does not.
+std::string SoundLengthProblem(const std::vector<SoundArrival>& arrivals);
+
 /// The impulse response at the listener, SoundSampleRateHz: every arrival a windowed-sinc
 /// fractional-delay filter of unit gain at 0 Hz, centred on its exact delay and scaled by its
 /// amplitude, followed by SoundTailSeconds of silence. Not yet normalised. Returns "" or, when the

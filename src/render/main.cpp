@@ -3,6 +3,8 @@
 #include "render/render_options.h"
 #include "render/render_run.h"
 
+#include "varnotel_version.h"
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,11 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     RenderOptions options;
     std::string error = ParseRenderOptions(args, options);
+    if (error.empty() && (options.Help || options.Version)) {
+        const std::string text = options.Help ? RenderHelpText() : "varnotel-render " VARNOTEL_VERSION "\n";
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitSuccess : ExitCannotWrite;
+    }
     if (error.empty()) {
         std::vector<NamedOutput> outputs;
         for (auto& [option, path] : RequestedOutputs(options)) outputs.push_back({option, path});

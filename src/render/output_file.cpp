@@ -3,6 +3,7 @@
 
 #include "render/render_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -153,11 +154,15 @@ std::string ResolveTarget(const std::string& path, PendingFile& file) {
         if (!S_ISREG(info.st_mode))
             return "cannot write " + QuotedPath(path) + ": " + KindOf(info.st_mode) +
                    ", not a plain file, so it is left as it is; give - for standard output";
+        // Refused as the shell's > and cp refuse it: the rename needs only the folder's permission,
+        // and would quietly replace a file its owner protected. Root may write any file, as with >.
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return Failure(path, errno);
         char* real = realpath(path.c_str(), nullptr);
         if (real == nullptr) return Failure(path, errno);
         file.Path = real;
         std::free(real);
         file.Replaces = true;
+        file.InPlace = info.st_nlink > 1;
         file.Mode = info.st_mode & 07777;
         file.Owner = info.st_uid;
         file.Group = info.st_gid;
@@ -217,6 +222,77 @@ int TakeOverOwnerAndMode(const PendingFile& file) {
     return fchmod(file.Fd, file.Mode) == 0 ? 0 : errno;
 }
 
+// The system's folder for temporary files, as TMPDIR names it.
+std::string TempFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+}
+
+// Writes all of `bytes` at `offset`; returns 0 or the errno of the failure.
+int WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t wrote = pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return wrote < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+// Reads up to `size` bytes from `offset` into `bytes`, fewer at the end of the file; returns 0 or the errno.
+int ReadUpTo(int fd, std::vector<char>& bytes, std::size_t size, off_t offset) {
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(fd, bytes.data() + done, size - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return 0;
+}
+
+// Bytes copied from the temporary file into a linked one at a time.
+constexpr std::size_t CopyChunk = 1 << 16;
+
+// Rewrites a file that has other names where it is, from the complete temporary file, so that every
+// name shows the new content. The bytes it overwrites are read first and written back if any write
+// fails, and the signals that would end the process wait until the copy is over: a failure leaves the
+// old content, as the rename would.
+int CopyIntoPlace(const PendingFile& file) {
+    struct stat fresh {};
+    if (fstat(file.Fd, &fresh) != 0) return errno;
+    const auto freshSize = static_cast<std::size_t>(fresh.st_size);
+    int target = open(file.Path.c_str(), O_RDWR | O_CLOEXEC);
+    if (target < 0) return errno;
+    struct stat info {};
+    std::vector<char> old;
+    int problem = fstat(target, &info) != 0 ? errno : 0;
+    if (problem == 0) problem = ReadUpTo(target, old, std::min(static_cast<std::size_t>(info.st_size), freshSize), 0);
+    sigset_t cleanup = CleanupSignalSet(), previous;
+    sigprocmask(SIG_BLOCK, &cleanup, &previous);
+    const bool started = problem == 0;
+    std::vector<char> chunk;
+    for (std::size_t at = 0; problem == 0 && at < freshSize; at += chunk.size()) {
+        problem = ReadUpTo(file.Fd, chunk, std::min(CopyChunk, freshSize - at), static_cast<off_t>(at));
+        if (problem == 0 && chunk.empty()) problem = EIO;  // the temporary file shrank under us
+        if (problem == 0) problem = WriteAllAt(target, chunk.data(), chunk.size(), static_cast<off_t>(at));
+    }
+    if (problem == 0 && ftruncate(target, fresh.st_size) != 0) problem = errno;
+    if (problem != 0 && started) {
+        // Only the bytes up to the new size were overwritten, and the length is still the old one.
+        (void)WriteAllAt(target, old.data(), old.size(), 0);
+        (void)ftruncate(target, info.st_size);
+    }
+    // close reports the errors of delayed writes.
+    if (close(target) != 0 && problem == 0) problem = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return problem;
+}
+
 std::string FileIdentity(const struct stat& info) {
     return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
@@ -272,6 +348,12 @@ std::string PendingOpen(PendingFile& file, const std::string& path) {
     opened.TempPath = TempNameFor(opened.Path);
     opened.Fd = mkstemp(opened.TempPath.data());
     int problem = errno;
+    // A file rewritten in place needs no new name in its folder: the temporary file may live elsewhere.
+    if (opened.Fd < 0 && opened.InPlace && (problem == EACCES || problem == EROFS)) {
+        opened.TempPath = TempFolder() + "/varnotel-render" + TempSuffix;
+        opened.Fd = mkstemp(opened.TempPath.data());
+        if (opened.Fd >= 0) problem = 0;
+    }
     if (opened.Fd >= 0) Register(opened.TempPath);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (opened.Fd < 0) return CreateFailure(path, opened.Path, problem);
@@ -294,13 +376,19 @@ void PendingWrite(PendingFile& file, std::span<const std::uint8_t> bytes) {
 std::string PendingCommit(PendingFile& file) {
     if (file.Fd < 0) return Failure(file.Path, EBADF);
     int problem = file.Problem;
-    if (problem == 0 && !file.TempPath.empty()) problem = TakeOverOwnerAndMode(file);
-    // close reports the errors of delayed writes, on network file systems among others.
-    if (close(file.Fd) != 0 && problem == 0) problem = errno;
+    if (file.InPlace) {
+        // The copy reads the temporary file back, so its delayed write errors do not matter.
+        if (problem == 0) problem = CopyIntoPlace(file);
+        close(file.Fd);
+    } else {
+        if (problem == 0 && !file.TempPath.empty()) problem = TakeOverOwnerAndMode(file);
+        // close reports the errors of delayed writes, on network file systems among others.
+        if (close(file.Fd) != 0 && problem == 0) problem = errno;
+    }
     file.Fd = -1;
     if (file.TempPath.empty()) return problem == 0 ? "" : Failure(file.Path, problem);
-    if (problem == 0 && std::rename(file.TempPath.c_str(), file.Path.c_str()) != 0) problem = errno;
-    if (problem != 0) unlink(file.TempPath.c_str());
+    if (problem == 0 && !file.InPlace && std::rename(file.TempPath.c_str(), file.Path.c_str()) != 0) problem = errno;
+    if (problem != 0 || file.InPlace) unlink(file.TempPath.c_str());
     Unregister(file.TempPath);
     return problem == 0 ? "" : Failure(file.Path, problem);
 }

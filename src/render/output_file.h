@@ -12,13 +12,15 @@ inline constexpr std::string_view StandardOutputName = "-";
 
 /// A file written under a temporary name beside its final one, renamed over it only when complete,
 /// so a reader sees the old file or the whole new one. Removed if a signal ends the process while
-/// it is open. Standard output ("-") is written straight through instead.
+/// it is open. A file with other names (hard links) is instead copied into the old one when complete,
+/// so that every name shows the new content. Standard output ("-") is written straight through.
 struct PendingFile {
     std::string Path;      ///< final name, links resolved; "-" for standard output
     std::string TempPath;  ///< name while it is written; "" for standard output
     int Fd = -1;           ///< -1 once committed or abandoned
     int Problem = 0;       ///< errno of the first failed write, 0 while all went well
     bool Replaces = false;  ///< a file is there already: the new one takes over its mode and owner
+    bool InPlace = false;   ///< the file there has other names too: rewritten where it is, not replaced
     mode_t Mode = 0;
     uid_t Owner = 0;
     gid_t Group = 0;

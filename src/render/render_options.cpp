@@ -26,6 +26,7 @@ struct RealOption {
 struct PointOption {
     std::string_view Name;
     std::optional<PixelPoint> RenderOptions::*Field;
+    bool LeftButton;  ///< placed by a left click, for which column 0 is the reset click
 };
 
 constexpr FlagOption FlagOptions[] = {
@@ -37,7 +38,8 @@ constexpr PathOption PathOptions[] = {
 constexpr RealOption RealOptions[] = {
     {"--room-width", &RenderOptions::RoomWidth, "the room's width in metres", MaxRoomWidthMetres},
     {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", MaxReflection}};
-constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source}, {"--listener", &RenderOptions::Listener}};
+constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source, true},
+                                        {"--listener", &RenderOptions::Listener, false}};
 constexpr std::string_view FramesOption = "--frames";
 constexpr std::string_view FormatOption = "--format";
 
@@ -70,13 +72,19 @@ std::string ParsePath(std::string_view option, std::string_view text, std::optio
     return "";
 }
 
-std::string ParsePoint(std::string_view option, std::string_view text, std::optional<PixelPoint>& point) {
+std::string ParsePoint(const PointOption& option, std::string_view text, std::optional<PixelPoint>& point) {
     std::size_t comma = text.find(',');
     std::uint64_t x = 0, y = 0;
     if (comma == std::string_view::npos ||
         ParseWholeNumber(text.substr(0, comma), 0, MaxMouseValue, x) != NumberParse::Ok ||
         ParseWholeNumber(text.substr(comma + 1), 0, MaxMouseValue, y) != NumberParse::Ok)
-        return Expects(option, "X,Y with X and Y whole numbers from 0 to " + std::to_string(MaxMouseValue), text);
+        return Expects(option.Name, "X,Y with X and Y whole numbers from 0 to " + std::to_string(MaxMouseValue), text);
+    // A left click in column 0 is the reset click: the next frame puts both points back to their
+    // defaults, so the source would not stay there. A script may still make that click on purpose;
+    // the listener, placed with the right button, may stand on the left wall.
+    if (option.LeftButton && x == 0)
+        return std::string(option.Name) + " " + std::string(text) +
+               ": column 0 resets both points to their defaults; give an X of 1 or more";
     point = PixelPoint{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
     return "";
 }
@@ -132,7 +140,7 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
     for (const PointOption& point : PointOptions) {
         if (option != point.Name) continue;
         if (options.*point.Field) return Twice(option);
-        return ParsePoint(option, value, options.*point.Field);
+        return ParsePoint(point, value, options.*point.Field);
     }
     for (const RealOption& real : RealOptions) {
         if (option != real.Name) continue;
@@ -144,9 +152,41 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
 
 }  // namespace
 
+std::string RenderHelpText() {
+    return std::string(RenderUsage) +
+           "\n\n"
+           "The echo pictures of varnotel without a window, from a script of mouse events and keys.\n\n"
+           "  --frames N            run N frames, 1 to 100000 (default 11)\n"
+           "  --script FILE         mouse events and keys by frame: 'F mouse X Y B' or 'F key K'\n"
+           "  --source X,Y          the source at pixel (X, Y) from frame 1; X from 1\n"
+           "  --listener X,Y        the listener at pixel (X, Y) from frame 2\n"
+           "  --png FILE            the picture of the last frame\n"
+           "  --gif FILE            every frame as an animated GIF\n"
+           "  --dots                the lit pixels of the last frame on standard output\n"
+           "  --table               the 25 ranked paths of the last frame on standard output\n"
+           "  --format text|csv     with --table: aligned columns (default) or CSV\n"
+           "  --lattice FILE        a picture of the mirrored rooms and the paths\n"
+           "  --impulse FILE        the room's impulse response at the listener, as WAV\n"
+           "  --wav FILE            a hand clap at the source as the listener hears it, as WAV\n"
+           "  --room-width METRES   the room's width, above 0 and at most 1000 (default 50)\n"
+           "  --reflection R        the share of the sound a wall sends back, above 0 and at most 1 (default 0.8)\n"
+           "  -h, --help            this text\n"
+           "  --version             the version\n\n"
+           "A FILE of - is standard output. man varnotel-render tells more.\n";
+}
+
 std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOptions& options) {
     bool seenFrames = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
+        // Whatever else the line holds, the user asked how to use the program.
+        if (args[k] == "--help" || args[k] == "-h") {
+            options.Help = true;
+            return "";
+        }
+        if (args[k] == "--version") {
+            options.Version = true;
+            return "";
+        }
         std::string error = ParseOne(args, k, options, seenFrames);
         if (!error.empty()) return error;
     }

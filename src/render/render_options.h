@@ -39,16 +39,22 @@ struct RenderOptions {
     std::optional<std::string> WavPath;
     std::optional<double> RoomWidth;   ///< metres from wall to wall; the default when not given
     std::optional<double> Reflection;  ///< share of the sound pressure a wall sends back; the default when not given
+    bool Help = false;     ///< --help or -h: the usage, nothing else
+    bool Version = false;  ///< --version: the version, nothing else
 };
 
 /// One line naming every option, for error messages.
 inline constexpr const char* RenderUsage =
     "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--marks] [--dots] "
     "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y] "
-    "[--impulse FILE] [--wav FILE] [--room-width METRES] [--reflection R]";
+    "[--impulse FILE] [--wav FILE] [--room-width METRES] [--reflection R] [--help] [--version]";
+
+/// What --help prints: the usage line, then every option on a line of its own, as the manual lists them.
+std::string RenderHelpText();
 
 /// Fills `options` from the arguments that follow the program name. Returns "" on success, or one
-/// line saying what is wrong (without the program name).
+/// line saying what is wrong (without the program name). --help, -h or --version in the place of an
+/// option ends the parse there: it sets Help or Version and nothing else is checked.
 std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOptions& options);
 
 /// Every output the options ask for, as pairs of the option and its file: "-" for standard output.

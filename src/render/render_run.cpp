@@ -15,6 +15,8 @@
 #include "platform/platform.h"
 #include "scene/scene_state.h"
 
+#include <algorithm>
+#include <cfenv>
 #include <cstring>
 #include <iterator>
 
@@ -36,12 +38,34 @@ struct Capture {
     bool Marks = false;                 ///< pictures marked for slides
     SlidePoints LastPoints{};           ///< where the marks of the latest frame stand
     std::vector<std::uint32_t> Marked;  ///< the latest frame with its marks, for the GIF
+    const RoomSound* Room = nullptr;  ///< the room of the sound files asked for, whose length is checked
+    std::int64_t PointsSettled = 0;   ///< the frame of the last scripted mouse event: later ones move no point
+    bool SoundChecked = false;
+    std::string SoundError;  ///< why the sound cannot be written; the run ends at the frame that found it
 };
+
+// Once no scripted event can move either point, the last frame will have this frame's echoes: a sound
+// too long for its file is refused at once, not after the rest of the run. A source in column 0 is
+// not settled yet: the next frame puts both points back to their defaults.
+void CheckSoundLength(Capture& capture, std::int64_t frame) {
+    if (capture.Room == nullptr || capture.SoundChecked || frame < capture.PointsSettled || Scene.SourceX == 0.0)
+        return;
+    capture.SoundChecked = true;
+    // The loop runs with floating-point traps armed; the check is ordinary arithmetic, kept apart.
+    std::fenv_t loop;
+    feholdexcept(&loop);
+    EchoScene echoes;
+    if (DescribeEchoes(capture.Walk->Complete, frame, echoes).empty())
+        capture.SoundError = SoundLengthProblem(EchoArrivals(echoes, *capture.Room));
+    std::fesetenv(&loop);
+    if (!capture.SoundError.empty()) HeadlessEndAfterFrame(frame);
+}
 
 void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     auto& capture = *static_cast<Capture*>(context);
     capture.LastFrame = frame;
     if (capture.Walk != nullptr) WalkFrameComplete(*capture.Walk);
+    CheckSoundLength(capture, frame);
     // Copied every frame: only the key step after this hook knows whether the frame was the last.
     if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
     if (capture.Marks) capture.LastPoints = CurrentSlidePoints();
@@ -98,6 +122,7 @@ struct RunState {
     GifAnimation Gif;
     PendingFile GifFile;
     WalkRecorder Walk;
+    RoomSound Room;
 };
 
 /// Fails the run with `code`, leaving no GIF behind.
@@ -127,6 +152,12 @@ int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* error
     run.Frames.Marks = options.Marks;
     if (run.Frames.KeepLast) run.Frames.Last.assign(PagePixels, BackgroundColour);
     if (options.Table || options.LatticePath || SoundAsked(options)) run.Frames.Walk = &run.Walk;
+    run.Room = {options.RoomWidth.value_or(DefaultRoomWidthMetres), options.Reflection.value_or(DefaultReflection)};
+    if (SoundAsked(options)) {
+        run.Frames.Room = &run.Room;
+        for (const ScriptEvent& event : InputEvents(options, run.Script))
+            if (!event.IsKey) run.Frames.PointsSettled = std::max(run.Frames.PointsSettled, event.Frame);
+    }
     if (options.GifPath) {
         std::string error = PendingOpen(run.GifFile, *options.GifPath);
         if (!error.empty()) return Abandon(run, errors, error);
@@ -168,8 +199,7 @@ int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, st
         std::string error = DescribeEchoes(run.Walk.Complete, run.Frames.LastFrame, echoes);
         if (!error.empty()) return Abandon(run, errors, error);
     }
-    const RoomSound room{options.RoomWidth.value_or(DefaultRoomWidthMetres),
-                         options.Reflection.value_or(DefaultReflection)};
+    const RoomSound& room = run.Room;
     // Worked out before any file is written, so that echoes too late for a sound file are refused
     // with nothing left behind.
     std::vector<double> response;
@@ -235,5 +265,6 @@ int RunRender(const RenderOptions& options, std::FILE* out, std::FILE* errors) {
     RunState run;
     if (const int code = PrepareOutputs(options, run, errors); code != ExitSuccess) return code;
     if (RunFrames(options, run) != 0) return Abandon(run, errors, "the frame loop could not run");
+    if (!run.Frames.SoundError.empty()) return Abandon(run, errors, run.Frames.SoundError, ExitBadInput);
     return WriteOutputs(options, run, out, errors);
 }

@@ -4,6 +4,7 @@
 #include "render/render_options.h"
 #include "render/render_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,30 +15,41 @@ namespace {
 constexpr std::uint64_t MaxKeyValue = 255;
 constexpr std::size_t ReadChunk = 65536;
 
+/// The words of a line, as far as any line needs them: the longest event has five, and a sixth
+/// is only ever named as the one too many. Held in place, so that a line costs no allocation.
+struct LineTokens {
+    static constexpr std::size_t Kept = 6;
+    std::array<std::string_view, Kept> Items;
+    std::size_t Count = 0;  ///< words kept, at most Kept
+    std::size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    std::string_view operator[](std::size_t k) const { return Items[k]; }
+};
+
 // Splits on spaces and tabs; a '#' starts a comment that runs to the end of the line.
-std::vector<std::string_view> Tokens(std::string_view line) {
+LineTokens Tokens(std::string_view line) {
     line = line.substr(0, line.find('#'));
-    std::vector<std::string_view> tokens;
+    LineTokens tokens;
     std::size_t k = 0;
-    while (k < line.size()) {
+    while (k < line.size() && tokens.Count < LineTokens::Kept) {
         if (line[k] == ' ' || line[k] == '\t') {
             ++k;
             continue;
         }
         std::size_t end = line.find_first_of(" \t", k);
         if (end == std::string_view::npos) end = line.size();
-        tokens.push_back(line.substr(k, end - k));
+        tokens.Items[tokens.Count++] = line.substr(k, end - k);
         k = end;
     }
     return tokens;
 }
 
-std::string Found(const std::vector<std::string_view>& tokens, std::size_t k) {
+std::string Found(const LineTokens& tokens, std::size_t k) {
     return k < tokens.size() ? "found " + Quoted(tokens[k]) : std::string("found the end of the line");
 }
 
 // Reads tokens[k] as a field of the line; returns "" or what was expected there.
-std::string Field(const std::vector<std::string_view>& tokens, std::size_t k, std::string_view name, std::uint64_t low,
+std::string Field(const LineTokens& tokens, std::size_t k, std::string_view name, std::uint64_t low,
                   std::uint64_t high, std::uint64_t& value) {
     if (k < tokens.size() && ParseWholeNumber(tokens[k], low, high, value) == NumberParse::Ok) return "";
     return "expected " + std::string(name) + ", a whole number from " + std::to_string(low) + " to " +
@@ -47,7 +59,7 @@ std::string Field(const std::vector<std::string_view>& tokens, std::size_t k, st
 /// Parses one line, end of line removed: appends its event, or nothing for a blank or comment line.
 /// Returns "" or what is wrong, without the line number.
 std::string ParseScriptLine(std::string_view line, std::int64_t lastFrame, std::vector<ScriptEvent>& events) {
-    std::vector<std::string_view> tokens = Tokens(line);
+    const LineTokens tokens = Tokens(line);
     if (tokens.empty()) return "";
     std::uint64_t frame = 0;
     switch (ParseWholeNumber(tokens[0], 1, static_cast<std::uint64_t>(lastFrame), frame)) {

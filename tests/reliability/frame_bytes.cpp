@@ -22,6 +22,7 @@ struct Watch {
     std::int64_t FramesDrawnShown = 0;  ///< frames after the first that drew on the page on screen
     int MostKeysQueued = 0;
     std::int64_t LastFrame = 0;
+    std::int64_t Settled = 0;  ///< the frame after the last one with an event: later ones only repeat it
 };
 
 Watch Seen;
@@ -35,17 +36,23 @@ void OnFrame(std::int64_t frame, const std::uint32_t*, void*) {
     Seen.LastFrame = frame;
     Seen.MostKeysQueued = std::max(Seen.MostKeysQueued, HeadlessKeysQueued());
     if (frame > 1 && HeadlessDrawPage() == HeadlessShownPage()) ++Seen.FramesDrawnShown;
+    // Past the frame after the last event (which sees a reset click take effect), a frame with no key
+    // left to read draws the same points as the one before, the dots a step further: every step of
+    // the cycle is reached by scheduling the events later instead. Ending there keeps an input cheap.
+    if (frame >= Seen.Settled && HeadlessKeysQueued() == 0) HeadlessEndAfterFrame(frame);
 }
 
 std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-/// Turns the byte string into the headless script; returns the last frame it scripts.
-std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
+/// Turns the byte string into the headless script; returns the last frame it scripts and sets
+/// `lastEvent` to the last frame that has an event (0 for none).
+std::int64_t Schedule(const std::uint8_t* data, std::size_t size, std::int64_t& lastEvent) {
     std::int64_t frame = 1;
     std::size_t at = 0;
     auto has = [&](std::size_t n) { return size - at >= n; };
     while (at < size && frame <= FrameBytesMaxFrames) {
         const int op = data[at++] % 8;
+        if (op >= 1 && op <= 6) lastEvent = frame;
         switch (op) {
             case 0:
                 ++frame;
@@ -82,15 +89,28 @@ std::int64_t Schedule(const std::uint8_t* data, std::size_t size) {
     return std::min(frame, FrameBytesMaxFrames);
 }
 
-bool PageIsBlack(int page) {
+// The whole pages are scanned after every input. The scans carry neither the fuzzer's edge counters
+// nor the sanitizer's checks (the pages are the platform's own, of fixed size) and have no branch in
+// their loop, so that they vectorise: otherwise they cost as much as the frames.
+#if defined(__clang__)
+#define VARNOTEL_PLAIN_SCAN __attribute__((no_sanitize("address", "coverage")))
+#else
+#define VARNOTEL_PLAIN_SCAN
+#endif
+
+VARNOTEL_PLAIN_SCAN bool PageIsBlack(int page) {
     const std::uint32_t* p = HeadlessPage(page);
-    return std::all_of(p, p + SurfaceWidth * SurfaceHeight, [](std::uint32_t c) { return c == BackgroundColour; });
+    std::uint32_t other = 0;
+    for (int k = 0; k < SurfaceWidth * SurfaceHeight; ++k) other |= p[k] ^ BackgroundColour;
+    return other == 0;
 }
 
-bool PageHoldsOnlyDots(int page) {
+VARNOTEL_PLAIN_SCAN bool PageHoldsOnlyDots(int page) {
     const std::uint32_t* p = HeadlessPage(page);
-    return std::all_of(p, p + SurfaceWidth * SurfaceHeight,
-                       [](std::uint32_t c) { return c == BackgroundColour || c == DotColour; });
+    std::uint32_t strays = 0;
+    for (int k = 0; k < SurfaceWidth * SurfaceHeight; ++k)
+        strays |= static_cast<std::uint32_t>(p[k] != BackgroundColour) & static_cast<std::uint32_t>(p[k] != DotColour);
+    return strays == 0;
 }
 
 }  // namespace
@@ -99,7 +119,9 @@ std::string RunFrameBytes(const std::uint8_t* data, std::size_t size) {
     Scene = SceneState{};
     HeadlessReset();
     Seen = Watch{};
-    const std::int64_t lastScripted = Schedule(data, size);
+    std::int64_t lastEvent = 0;
+    const std::int64_t lastScripted = Schedule(data, size, lastEvent);
+    Seen.Settled = lastEvent + 1;
     HeadlessEndAfterFrame(lastScripted + 1);
     HeadlessSetPlotHook(&OnPlot, nullptr);
     HeadlessSetFrameHook(&OnFrame, nullptr);

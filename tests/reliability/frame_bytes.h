@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-/// Frames one input may script; the run ends after the last scripted frame plus one, and never
-/// later than this plus one, so that every input has an end.
+/// Frames one input may script; the run ends after the last frame with an event plus one, or later
+/// while keys are left to read, but never after the last scripted frame plus one, and never later
+/// than this plus one, so that every input has an end.
 inline constexpr std::int64_t FrameBytesMaxFrames = 12;
 
 /// The byte string is a list of commands, each an opcode byte (taken modulo 8) and its operands:

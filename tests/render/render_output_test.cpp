@@ -277,4 +277,107 @@ TEST(RenderOutputFiles, AReplacedFileKeepsItsModeAndOwnerANewOneFollowsTheUmask)
     if (!root) GTEST_SKIP() << "not root: the owner was the tester's own, so only the modes were tested";
 }
 
+TEST(RenderOutputFiles, AFileTheUserMayNotWriteIsRefusedAndLeftAsItIs) {
+    // As > and cp refuse it. Root may write any file, so root runs the program as nobody, who owns
+    // the folder (and could make and rename a file in it) and the write-protected files.
+    ScratchFolder folder;
+    ChildSetup setup;
+    const bool root = geteuid() == 0;
+    if (root) {
+        setup.User = NobodyId;
+        ASSERT_EQ(chown(folder.Path.c_str(), NobodyId, NobodyId), 0);
+    }
+    const std::string precious = "precious\n";
+    for (const char* option : {"--impulse", "--wav", "--png", "--gif", "--lattice"}) {
+        const std::string target = folder / "keep";
+        WriteBytes(target, precious);
+        ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+        if (root) {
+            ASSERT_EQ(chown(target.c_str(), NobodyId, NobodyId), 0);
+        }
+        std::vector<std::string> args{"--frames", "1", option, target};
+        ToolRun run = RunRenderTool(args, "", setup);
+        EXPECT_EQ(run.Exit, 1) << ShowArgs(args) << "\nstderr: " << run.Err;
+        EXPECT_EQ(run.Err, "varnotel-render: cannot write \"" + target + "\": Permission denied\n") << ShowArgs(args);
+        EXPECT_TRUE(ReadBytes(target) == precious) << ShowArgs(args) << ": the file was replaced";
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u) << ShowArgs(args);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep"}) << ShowArgs(args);
+        std::filesystem::remove(target);
+    }
+}
+
+TEST(RenderOutputFiles, AHardLinkedFileIsRewrittenSoEveryNameShowsIt) {
+    // As > does; and a run that fails leaves both names the old content, as the rename does.
+    ScratchFolder folder;
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;  // the output file last
+        long long FileSizeLimit;        // -1: none
+        int Exit;
+    };
+    const Case cases[] = {
+        {"a picture", {"--frames", "1", "--png"}, -1, 0},
+        {"an animation written frame by frame", {"--frames", "3", "--gif"}, -1, 0},
+        {"a sound shorter than the old file", {"--frames", "1", "--impulse"}, -1, 0},
+        {"an animation stopped by a file-size limit", {"--frames", "11", "--gif"}, 8192, 1},
+    };
+    // Longer than some outputs, shorter than others: the file must end where the new content ends.
+    const std::string old(100000, 'o');
+    for (const Case& c : cases) {
+        const std::string linked = folder / "a", other = folder / "b", alone = folder / "alone";
+        WriteBytes(linked, old);
+        std::filesystem::create_hard_link(linked, other);
+        std::vector<std::string> args = c.Args, reference = c.Args;
+        args.push_back(linked);
+        reference.push_back(alone);
+        ChildSetup setup;
+        setup.FileSizeLimit = c.FileSizeLimit;
+        ToolRun run = RunRenderTool(args, "", setup);
+        EXPECT_EQ(run.Exit, c.Exit) << c.Name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
+        struct stat a {}, b {};
+        ASSERT_EQ(stat(linked.c_str(), &a), 0) << c.Name;
+        ASSERT_EQ(stat(other.c_str(), &b), 0) << c.Name;
+        EXPECT_TRUE(a.st_ino == b.st_ino && a.st_nlink == 2) << c.Name << ": the two names are no longer one file";
+        std::string expected = old;
+        if (c.Exit == 0) {
+            ToolRun alsoRun = RunRenderTool(reference);
+            ASSERT_EQ(alsoRun.Exit, 0) << ShowArgs(reference) << "\nstderr: " << alsoRun.Err;
+            expected = ReadBytes(alone);
+        }
+        EXPECT_EQ(BytesDifference(ReadBytes(other), expected), "") << c.Name << ": the other name";
+        EXPECT_EQ(BytesDifference(ReadBytes(linked), expected), "") << c.Name << ": the name given";
+        for (const std::string& name : folder.Names())
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.Name << ": left " << name;
+        for (const std::string& name : folder.Names()) std::filesystem::remove(folder.Path / name);
+    }
+}
+
+TEST(RenderOutputFiles, AHardLinkedFileInAFolderTheUserMayNotWriteInIsWrittenAll) {
+    // Rewritten where it is, the file needs no new name beside it: its temporary file goes elsewhere.
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.Path / "shared");
+    const std::string target = folder / "shared/a.png", other = folder / "shared/b.png";
+    WriteBytes(target, "old");
+    std::filesystem::create_hard_link(target, other);
+    ChildSetup setup;
+    namespace fs = std::filesystem;
+    if (geteuid() == 0) {
+        // Root writes anywhere: the run is made as nobody, who owns the file but not its folder.
+        setup.User = NobodyId;
+        ASSERT_EQ(chown(target.c_str(), NobodyId, NobodyId), 0);
+        fs::permissions(folder.Path, fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(folder.Path / "shared", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    } else {
+        fs::permissions(folder.Path / "shared", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    std::vector<std::string> args{"--frames", "1", "--png", target};
+    ToolRun run = RunRenderTool(args, "", setup);
+    fs::permissions(folder.Path / "shared", fs::perms::owner_all);
+    EXPECT_EQ(run.Exit, 0) << ShowArgs(args) << "\nstderr: " << run.Err;
+    EXPECT_EQ(BytesDifference(ReadBytes(target), DefaultPng(folder)), "");
+    EXPECT_EQ(BytesDifference(ReadBytes(other), ReadBytes(target)), "") << "the other name";
+}
+
 }  // namespace

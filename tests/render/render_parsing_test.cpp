@@ -68,7 +68,7 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
 
     RenderOptions all;
     ASSERT_EQ(Parse({"--frames", "100000", "--script", "s.txt", "--png", "a.png", "--gif", "b.gif", "--dots",
-                     "--source", "0,65535", "--listener", "799,599"},
+                     "--source", "1,65535", "--listener", "0,599"},
                     all),
               "");
     EXPECT_EQ(all.Frames, 100000);
@@ -76,9 +76,9 @@ TEST(RenderOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(all.PngPath, "a.png");
     EXPECT_EQ(all.GifPath, "b.gif");
     ASSERT_TRUE(all.Source && all.Listener);
-    EXPECT_EQ(all.Source->X, 0);
+    EXPECT_EQ(all.Source->X, 1);
     EXPECT_EQ(all.Source->Y, 65535);
-    EXPECT_EQ(all.Listener->X, 799);
+    EXPECT_EQ(all.Listener->X, 0) << "the right button in column 0 puts the listener on the left wall";
     EXPECT_EQ(all.Listener->Y, 599);
     EXPECT_FALSE(all.Table || all.Format || all.LatticePath);
 
@@ -149,7 +149,10 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         {{"--dots", "--source", "5,"}, "found \"5,\""},
         {{"--dots", "--listener", "65536,0"}, "--listener expects X,Y"},
         {{"--dots", "--listener", "1;2"}, "found \"1;2\""},
-        {{"--dots", "--help"}, "unknown option \"--help\"; usage: varnotel-render [--frames N]"},
+        {{"--dots", "--hel"}, "unknown option \"--hel\"; usage: varnotel-render [--frames N]"},
+        {{"--dots", "--source", "0,300"},
+         "--source 0,300: column 0 resets both points to their defaults; give an X of 1 or more"},
+        {{"--dots", "--source", "0,0"}, "column 0 resets both points"},
         {{"--dots", "--frames=5"}, "unknown option \"--frames=5\""},
         {{"--dots", "-d"}, "unknown option \"-d\""},
         {{"out.png"}, "unexpected argument \"out.png\""},
@@ -203,6 +206,35 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
         EXPECT_NE(error.find(c.Expected), std::string::npos)
             << "args" << shown << "\n expected: " << c.Expected << "\n   actual: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "args" << shown << ": " << error;
+    }
+}
+
+TEST(RenderOptions, HelpAndVersionEndTheParseWhereAnOptionStands) {
+    struct Case {
+        std::vector<std::string_view> Args;
+        bool Help, Version;
+        const char* Error;  // "" or part of the error line
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, ""},
+        {{"-h"}, true, false, ""},
+        {{"--version"}, false, true, ""},
+        {{"--png", "a.png", "--source", "0,5", "--help"}, false, false, "column 0"},
+        {{"--frames", "7", "--help", "--bogus"}, true, false, ""},
+        {{"--help", "--version"}, true, false, ""},
+        // A value, not an option: a file called -h.
+        {{"--png", "-h"}, false, false, ""},
+        {{"--png", "--help"}, false, false, "--png expects a file name"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions options;
+        std::string error = Parse(c.Args, options);
+        std::string shown;
+        for (std::string_view arg : c.Args) shown += " '" + std::string(arg) + "'";
+        EXPECT_TRUE(std::string(c.Error).empty() ? error.empty() : error.find(c.Error) != std::string::npos)
+            << "args" << shown << "\n expected: " << c.Error << "\n   actual: " << error;
+        EXPECT_EQ(options.Help, c.Help) << "args" << shown;
+        EXPECT_EQ(options.Version, c.Version) << "args" << shown;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -154,6 +156,78 @@ TEST(RenderProgram, GifHoldsEveryFrameLoopsForeverAndClosesTheCycle) {
     EXPECT_EQ(PictureDifference(defaults.Frames[10], gif.Frames[10]), "") << "frame 11 of the two runs";
 }
 
+// The options the manual describes under OPTIONS, as "--name": the first one on the line after each .TP.
+std::vector<std::string> ManualOptions(std::string& version) {
+    std::ifstream manual(VARNOTEL_RENDER_MANUAL);
+    std::vector<std::string> options;
+    std::string line;
+    bool inOptions = false, afterTp = false;
+    while (std::getline(manual, line)) {
+        // .TH NAME SECTION DATE "varnotel 1.0.0" ...
+        if (line.starts_with(".TH ")) {
+            std::size_t at = line.find("\"varnotel ");
+            if (at != std::string::npos) version = line.substr(at + 10, line.find('"', at + 1) - at - 10);
+        }
+        if (line.starts_with(".SH")) inOptions = line == ".SH OPTIONS";
+        if (!inOptions) continue;
+        if (line == ".TP") {
+            afterTp = true;
+            continue;
+        }
+        if (!afterTp) continue;
+        afterTp = false;
+        std::size_t at = line.find("\\-\\-");
+        if (at == std::string::npos) continue;
+        std::string name;
+        // In roff a minus is written \-.
+        while (at < line.size()) {
+            if (line.compare(at, 2, "\\-") == 0) {
+                name += '-';
+                at += 2;
+            } else if (std::isalnum(static_cast<unsigned char>(line[at]))) {
+                name += line[at++];
+            } else {
+                break;
+            }
+        }
+        options.push_back(name);
+    }
+    return options;
+}
+
+TEST(RenderProgram, HelpHasALineForEachOptionOfTheManualAndVersionIsTheManuals) {
+    std::string version;
+    const std::vector<std::string> manual = ManualOptions(version);
+    ASSERT_GE(manual.size(), 16u) << "the manual's OPTIONS were not found in " << VARNOTEL_RENDER_MANUAL;
+    ToolRun help = RunRenderTool({"--help"});
+    ASSERT_EQ(help.Exit, 0) << help.Err;
+    EXPECT_EQ(help.Err, "");
+    EXPECT_TRUE(help.Out.starts_with("usage: varnotel-render ")) << help.Out;
+    // The option each line of the list describes: its first word, past a short form such as "-h, ".
+    std::vector<std::string> listed;
+    std::istringstream lines(help.Out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("  -")) continue;
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word.ends_with(",")) words >> word;
+        listed.push_back(word);
+    }
+    for (const std::string& option : manual)
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), option), 1) << option << " in --help:\n" << help.Out;
+    for (const std::string& option : listed)
+        EXPECT_NE(std::find(manual.begin(), manual.end(), option), manual.end())
+            << "--help lists " << option << ", which the manual does not describe";
+    EXPECT_EQ(RunRenderTool({"-h"}).Out, help.Out);
+
+    ToolRun shown = RunRenderTool({"--version"});
+    EXPECT_EQ(shown.Exit, 0) << shown.Err;
+    EXPECT_FALSE(version.empty()) << "no version in the manual's .TH line";
+    EXPECT_EQ(shown.Out, "varnotel-render " + version + "\n") << "the manual says varnotel " << version;
+}
+
 TEST(RenderProgram, ScriptsOptionsAndEscDecideTheLastFrame) {
     struct Run {
         std::vector<std::string> Args;
@@ -221,8 +295,8 @@ struct RenderFailures : testing::Test {
         std::filesystem::create_directory(Folder.Path / "folder");
     }
     void ExpectFailure(const std::string& name, const std::vector<std::string>& args, int exitCode,
-                       const std::string& expected, const std::string& stdoutPath = "") {
-        ToolRun run = RunRenderTool(args, stdoutPath);
+                       const std::string& expected, const std::string& stdoutPath = "", const ChildSetup& setup = {}) {
+        ToolRun run = RunRenderTool(args, stdoutPath, setup);
         EXPECT_EQ(run.Exit, exitCode) << name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
         EXPECT_TRUE(run.Err.starts_with("varnotel-render: ") && run.Err.find(expected) != std::string::npos)
             << name << ": " << ShowArgs(args) << "\n expected a line with: " << expected << "\n   actual: " << run.Err;
@@ -248,7 +322,11 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
         std::string Expected;
     };
     const Case cases[] = {
-        {"unknown option", {"--help"}, "", "unknown option \"--help\""},
+        {"unknown option", {"--hepl"}, "", "unknown option \"--hepl\""},
+        {"the source in column 0, where a click resets both points",
+         {"--frames", "3", "--source", "0,300", "--listener", "500,500"},
+         "",
+         "--source 0,300: column 0 resets both points to their defaults; give an X of 1 or more"},
         {"no frames", {"--frames", "0"}, "", "--frames expects a whole number from 1 to 100000, found \"0\""},
         {"frames past 2^64", {"--frames", "18446744073709551617"}, "", "found \"18446744073709551617\""},
         {"point out of range", {"--listener", "65536,0"}, "", "--listener expects X,Y"},
@@ -308,6 +386,49 @@ TEST_F(RenderFailures, BadInputExitsWithTwo) {
         ExpectFailure(c.Name, args, 2, c.Expected);
     }
     ExpectFailure("nothing to write", {"--frames", "3"}, 2, "nothing to write");
+}
+
+TEST_F(RenderFailures, ASoundTooLongIsRefusedOnceNoEventCanMovePointsAgain) {
+    // Each of these runs would take many minutes to the end; a refusal after it is caught by the
+    // processor-time limit, far above what the refusal needs.
+    ChildSetup limited;
+    limited.CpuSeconds = 60;
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;  // besides the outputs
+        std::string Script;
+    };
+    const Case cases[] = {
+        {"no script: the points are where the options put them from frame 2",
+         {"--frames", "100000", "--listener", "65535,65535", "--room-width", "90"},
+         ""},
+        {"a script moving the listener out in frame 40, nothing after it",
+         {"--frames", "100000", "--room-width", "90"},
+         "2 mouse 300 300 1\n40 mouse 65535 65535 2\n700 key 65\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        if (!c.Script.empty()) {
+            WriteBytes(Folder / "script.txt", c.Script);
+            args.insert(args.end(), {"--script", Folder / "script.txt"});
+        }
+        args.insert(args.end(), {"--wav", Folder / "new.wav", "--gif", Folder / "new.gif"});
+        ExpectFailure(c.Name, args, 2, "s a sound file may last", "", limited);
+    }
+    // Only the last frame's sound counts, whatever the frames before it would have made.
+    const std::pair<const char*, const char*> fine[] = {
+        {"far out and back again", "3 mouse 65535 65535 2\n9 mouse 700 500 2\n"},
+        // Frame 2 has the listener far out, but its left click in column 0 puts it back in frame 3.
+        {"a reset click after the listener went far out", "1 mouse 65535 65535 2\n2 mouse 0 300 1\n"},
+    };
+    ScratchFolder folder;
+    for (auto [name, script] : fine) {
+        WriteBytes(folder / "script.txt", script);
+        std::vector<std::string> args{"--frames", "10", "--room-width", "90", "--script", folder / "script.txt",
+                                      "--wav", folder / "fine.wav"};
+        ToolRun run = RunRenderTool(args, "", limited);
+        EXPECT_EQ(run.Exit, 0) << name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
+    }
 }
 
 TEST_F(RenderFailures, UnwritableOutputExitsWithOne) {

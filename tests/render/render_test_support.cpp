@@ -52,6 +52,10 @@ int Spawn(const std::vector<std::string>& args, const std::string& outPath, cons
         rlimit limit{static_cast<rlim_t>(setup.FileSizeLimit), static_cast<rlim_t>(setup.FileSizeLimit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (setup.CpuSeconds >= 0) {
+        rlimit limit{static_cast<rlim_t>(setup.CpuSeconds), static_cast<rlim_t>(setup.CpuSeconds)};
+        if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(127);
+    }
     if (setup.Umask >= 0) umask(static_cast<mode_t>(setup.Umask));
     if (setup.User >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(setup.User)) != 0 ||
                             setuid(static_cast<uid_t>(setup.User)) != 0))

@@ -19,6 +19,7 @@ struct ChildSetup {
     int Umask = -1;                ///< the process's umask, -1 to keep the tester's
     int User = -1;                 ///< user and group id to run as (needs root), -1 to stay the tester
     bool StdoutPipe = false;       ///< standard output a pipe the tester reads, in place of a file
+    int CpuSeconds = -1;           ///< processor seconds before SIGXCPU ends the run (ulimit -t), -1 for no limit
 };
 
 /// Runs varnotel-render with `args`, standard input empty; standard output goes to `stdoutPath`

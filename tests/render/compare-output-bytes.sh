@@ -3,8 +3,9 @@
 # arithmetic) and the build under test (the portable arithmetic, here or on another processor under
 # an emulator). COUNT scripts from a generator with a fixed START, after a few fixed ones: the pointer anywhere in
 # 16 bits, both points on walls and in corners, Shift and Ctrl, keys. Each script's last picture as
-# PNG (every tenth: all its frames as GIF), its table of paths and its list of dots must be the same.
-#   compare-arithmetics.sh REFERENCE WORK_DIR START COUNT RENDER_COMMAND...
+# PNG (every tenth: all its frames as GIF), its table of paths, its list of dots, its picture of the
+# mirrored rooms, its impulse response and its clap must be the same.
+#   compare-output-bytes.sh REFERENCE WORK_DIR START COUNT RENDER_COMMAND...
 set -eu
 reference="$1"
 work="$2"
@@ -60,7 +61,8 @@ render() {
     frames="$3"
     picture="$4"
     shift 4
-    "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table >"$out.table"
+    "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table --lattice "$out.lattice" \
+        --impulse "$out.impulse" --wav "$out.wav" >"$out.table"
     "$@" --script "$file" --frames "$frames" --dots >"$out.dots"
 }
 
@@ -75,7 +77,7 @@ while [ "$n" -lt "$total" ]; do
     if [ $((n % 10)) -eq 0 ]; then picture=gif; fi
     render "$work/reference-$n" "$file" "$frames" "$picture" "$reference"
     render "$work/tested-$n" "$file" "$frames" "$picture" "$@"
-    for kind in "$picture" table dots; do
+    for kind in "$picture" table dots lattice impulse wav; do
         if ! cmp -s "$work/reference-$n.$kind" "$work/tested-$n.$kind"; then
             failures=$((failures + 1))
             echo "script $n ($frames frames), $kind differs:" >&2
@@ -85,5 +87,5 @@ while [ "$n" -lt "$total" ]; do
     rm -f "$work/reference-$n".* "$work/tested-$n".*
     n=$((n + 1))
 done
-echo "$total scripts, $((total * 3)) outputs compared, $failures different"
+echo "$total scripts, $((total * 6)) outputs compared, $failures different"
 [ "$failures" -eq 0 ]
