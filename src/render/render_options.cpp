@@ -162,6 +162,7 @@ std::string RenderHelpText() {
            "  --listener X,Y        the listener at pixel (X, Y) from frame 2\n"
            "  --png FILE            the picture of the last frame\n"
            "  --gif FILE            every frame as an animated GIF\n"
+           "  --marks               with --png or --gif: the walls framed, the source and listener marked, for slides\n"
            "  --dots                the lit pixels of the last frame on standard output\n"
            "  --table               the 25 ranked paths of the last frame on standard output\n"
            "  --format text|csv     with --table: aligned columns (default) or CSV\n"
