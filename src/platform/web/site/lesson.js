@@ -48,7 +48,7 @@
       <figcaption>The mirrored rooms: each image of the source sends a straight line to the listener; folded at
         the walls it is the path of the same colour in the room. Point at a row of the table to pick out its path.</figcaption>
     </figure>
-    <div class="lesson-table-wrap">
+    <div class="lesson-table-wrap" tabindex="0" role="region" aria-label="The 25 paths, a table that scrolls sideways on a narrow screen">
       <table id="lesson-table">
         <caption>The 25 paths from the source to the listener, loudest image first</caption>
         <thead><tr>
