@@ -8,7 +8,6 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const fs = require('node:fs');
 const web = require('./browser.js');
-const delays = require('../../src/platform/web/site/delays.js');
 
 const onePage = process.env.VARNOTEL_ONE_FILE || path.join(web.siteDir, '..', 'varnotel.html');
 /// The least brightness (of 255) a lit canvas pixel must leave on the screen where it is shown.
@@ -328,10 +327,27 @@ test('the spoken line says where the points are and when the sound arrives, and 
   await page.evaluate(() => window.VarnotelPoints.place('source', 100, 300));
   await page.waitForFunction(() => /Source at 100, 300/.test(document.getElementById('where').textContent), null,
     { timeout: 5000 });
-  const text = await page.textContent('#where');
-  const a = delays.arrivals({ x: 100 / 799, y: 300 / 599 }, { x: 533 / 799, y: 399 / 599 });
-  assert.ok(text.includes(`direct sound arrives after ${Math.round(a.directMs)} ms`), text);
-  assert.ok(text.includes(`off the ${a.wall} wall, after ${Math.round(a.echoMs)} ms`), text);
+  // The line's times are those of the lesson's table beside it, the program's own path lengths: the
+  // direct path and the earliest one-wall echo, in the room as wide as the table's setting says.
+  const walls = { '-1,0': 'left', '1,0': 'right', '0,-1': 'top', '0,1': 'bottom' };
+  const agreesWithTable = async (width) => {
+    await page.waitForFunction((w) => {
+      const lesson = window.VarnotelLesson, line = document.getElementById('where').textContent;
+      return lesson.width === w && lesson.table && /Source at 100, 300/.test(line);
+    }, width, { timeout: 5000 });
+    const paths = await page.evaluate(() => window.VarnotelLesson.table);
+    const direct = paths.find((p) => p.order === 0);
+    const echo = paths.filter((p) => p.order === 1).reduce((a, b) => (b.delay < a.delay ? b : a));
+    const expected = `direct sound arrives after ${Math.round(direct.delay)} ms, the first echo, off the ` +
+      `${walls[`${echo.i},${echo.j}`]} wall, after ${Math.round(echo.delay)} ms`;
+    await page.waitForFunction((e) => document.getElementById('where').textContent.includes(e), expected,
+      { timeout: 5000 }).catch(() => {});
+    const text = await page.textContent('#where');
+    assert.ok(text.includes(expected), `${width} m: "${text}", expected "${expected}"`);
+  };
+  await agreesWithTable(50);
+  await page.locator('#lesson-width').fill('10');
+  await agreesWithTable(10);
   await page.close();
 });
 

@@ -64,10 +64,13 @@
 
   resetButton.addEventListener('click', () => run(() => points.reset()));
 
-  /// When the direct sound and the first echo arrive for points given in canvas pixels.
+  /// When the direct sound and the first echo arrive for points given in canvas pixels, in a room as
+  /// wide as the lesson's table beside it says (its default where the page shows no lesson).
   function arrivalsFor(at) {
     const room = (p) => ({ x: p.x / points.MaxX, y: p.y / points.MaxY });
-    return window.VarnotelDelays.arrivals(room(at.source), room(at.listener));
+    const lesson = window.VarnotelLesson;
+    const width = lesson && lesson.width ? lesson.width : window.VarnotelDelays.RoomWidthM;
+    return window.VarnotelDelays.arrivals(room(at.source), room(at.listener), width);
   }
 
   function describe(at) {

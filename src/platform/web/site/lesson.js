@@ -68,7 +68,7 @@
   const download = $('lesson-download');
 
   // What the tests read.
-  const state = { audio: null, played: 0, refreshed: 0, placed: false, table: null };
+  const state = { audio: null, played: 0, refreshed: 0, placed: false, table: null, width: DefaultWidth };
   window.VarnotelLesson = state;
 
   function text(pointer) {
@@ -215,6 +215,7 @@
     const picture = text(M()._WebLessonDrawing());
     if (table) {
       state.table = table.paths;
+      state.width = room.width;
       fillTable(table.paths);
     }
     shown = now;
