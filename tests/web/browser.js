@@ -6,6 +6,7 @@ const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -36,6 +37,22 @@ function serveSite() {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, server }));
+  });
+}
+
+/// Serves the site and starts Chromium once for a test file, before its first test, and ends both after
+/// its last; `started` receives { url, browser } when they are up.
+function siteForTests(test, started) {
+  let server = null, browser = null;
+  test.before(async () => {
+    let url;
+    ({ server, url } = await serveSite());
+    browser = await launchChromium();
+    started({ url, browser });
+  });
+  test.after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
   });
 }
 
@@ -119,6 +136,18 @@ function matchPhase(text, pictures) {
   return { index: -1, closest };
 }
 
+/// Asserts that the canvas shows the renderer's picture of these positions (null: the default one) at
+/// some phase of the dots, lit in light grey only.
+async function assertPicture(page, source, listener, what) {
+  const { text, wrong } = await canvasDots(page);
+  assert.deepEqual(wrong, [], `${what}: lit pixels that are not light grey`);
+  const match = matchPhase(text, referencePictures(source, listener));
+  assert.ok(match.index >= 0,
+    `${what}: source ${JSON.stringify(source)}, listener ${JSON.stringify(listener)} (null: default): ` +
+    `the canvas's ${text.split('\n').length - 1} lit pixels equal no phase of the renderer's picture; ` +
+    `the closest differs in ${match.closest} pixels`);
+}
+
 /// The viewport point over canvas pixel (x, y), the canvas first scrolled into view if the page had
 /// scrolled it away (a click on a control below the room does): the mouse reaches only what is shown.
 async function clientPoint(page, x, y) {
@@ -132,6 +161,6 @@ async function clientPoint(page, x, y) {
 }
 
 module.exports = {
-  siteDir, renderPath, serveSite, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
-  matchPhase, clientPoint,
+  siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
+  matchPhase, assertPicture, clientPoint,
 };

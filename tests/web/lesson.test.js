@@ -8,17 +8,8 @@ const fs = require('node:fs');
 const { execFileSync } = require('node:child_process');
 const web = require('./browser.js');
 
-let server, url, browser;
-
-test.before(async () => {
-  ({ server, url } = await web.serveSite());
-  browser = await web.launchChromium();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+web.siteForTests(test, (started) => ({ url, browser } = started));
 
 /// Opens the page at `fragment` and waits until the link has been followed and the panels filled.
 async function openLesson(fragment) {
@@ -27,14 +18,6 @@ async function openLesson(fragment) {
     window.VarnotelLesson.refreshed > 0, null, { timeout: 15000 });
   await web.waitFrames(opened.page);
   return opened;
-}
-
-async function assertPicture(page, source, listener, what) {
-  const { text, wrong } = await web.canvasDots(page);
-  assert.deepEqual(wrong, [], `${what}: lit pixels that are not light grey`);
-  const match = web.matchPhase(text, web.referencePictures(source, listener));
-  assert.ok(match.index >= 0, `${what}: source ${JSON.stringify(source)}, listener ${JSON.stringify(listener)}: ` +
-    `the canvas equals no phase of the renderer's picture; the closest differs in ${match.closest} pixels`);
 }
 
 function render(args) {
@@ -86,7 +69,7 @@ test('a link places the points: the renderer\'s picture, and the table of its --
     const fragment = `#source=${c.source.x},${c.source.y}&listener=${c.listener.x},${c.listener.y}` +
       (c.width ? `&width=${c.width}` : '');
     const { page, errors } = await openLesson(fragment);
-    await assertPicture(page, c.source, c.listener, fragment);
+    await web.assertPicture(page, c.source, c.listener, fragment);
     const expected = rendererTable(['--source', `${c.source.x},${c.source.y}`, '--listener',
       `${c.listener.x},${c.listener.y}`, ...(c.width ? ['--room-width', String(c.width)] : [])]);
     const shown = await pageTable(page);
@@ -155,10 +138,10 @@ test('the link follows a drag without adding history, and reopens to the same pi
   assert.equal(await page.evaluate(() => history.length), historyBefore, 'entries added to the history');
   const link = page.url();
   await web.waitFrames(page);
-  await assertPicture(page, { x: 330, y: 140 }, { x: 600, y: 300 }, 'after the drag');
+  await web.assertPicture(page, { x: 330, y: 140 }, { x: 600, y: 300 }, 'after the drag');
   await page.close();
   const reopened = await openLesson(link.slice(link.indexOf('#')));
-  await assertPicture(reopened.page, { x: 330, y: 140 }, { x: 600, y: 300 }, `reopened at ${link}`);
+  await web.assertPicture(reopened.page, { x: 330, y: 140 }, { x: 600, y: 300 }, `reopened at ${link}`);
   await reopened.page.close();
 });
 

@@ -21,17 +21,8 @@ const positions = [
   { name: 'close together', source: { x: 400, y: 300 }, listener: { x: 403, y: 302 } },
 ];
 
-let server, url, browser;
-
-test.before(async () => {
-  ({ server, url } = await web.serveSite());
-  browser = await web.launchChromium();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+let url, browser;
+web.siteForTests(test, (started) => ({ url, browser } = started));
 
 async function openLayout(layout) {
   const { name, ...options } = layout;

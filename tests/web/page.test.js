@@ -13,25 +13,8 @@ const onePage = process.env.VARNOTEL_ONE_FILE || path.join(web.siteDir, '..', 'v
 /// The least brightness (of 255) a lit canvas pixel must leave on the screen where it is shown.
 const VisibleLevel = 16;
 
-let server, url, browser;
-
-test.before(async () => {
-  ({ server, url } = await web.serveSite());
-  browser = await web.launchChromium();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
-async function assertPicture(page, source, listener, what) {
-  const { text, wrong } = await web.canvasDots(page);
-  assert.deepEqual(wrong, [], `${what}: lit pixels that are not light grey`);
-  const match = web.matchPhase(text, web.referencePictures(source, listener));
-  assert.ok(match.index >= 0, `${what}: the canvas equals no phase of the renderer's picture of source ` +
-    `${JSON.stringify(source)}, listener ${JSON.stringify(listener)}; the closest differs in ${match.closest} pixels`);
-}
+let url, browser;
+web.siteForTests(test, (started) => ({ url, browser } = started));
 
 async function waitStarted(page) {
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
@@ -154,7 +137,7 @@ test('the one-file page opens from a disk with nothing else loaded and draws the
   await page.goto(`file://${onePage}`);
   await waitStarted(page);
   await holdStill(page);
-  await assertPicture(page, null, null, 'the one-file page');
+  await web.assertPicture(page, null, null, 'the one-file page');
   assert.deepEqual(elsewhere, []);
   assert.deepEqual(errors, []);
   assert.match(await page.textContent('#status'), /Running/);
@@ -247,14 +230,14 @@ test('the sliders place the points as a mouse click would: arrows by one pixel, 
   const source = { x: 279, y: 189 };
   await waitPoints(page, { source });
   await web.waitFrames(page);
-  await assertPicture(page, source, null, 'source moved with the keys');
+  await web.assertPicture(page, source, null, 'source moved with the keys');
 
   await page.focus('#listener-x');
   for (const key of ['PageDown', 'PageDown', 'ArrowLeft']) await page.keyboard.press(key);
   const listener = { x: 512, y: 399 };
   await waitPoints(page, { source, listener });
   await web.waitFrames(page);
-  await assertPicture(page, source, listener, 'listener moved with the keys');
+  await web.assertPicture(page, source, listener, 'listener moved with the keys');
 
   // Keys typed in a control do not reach the program: Esc there leaves it running.
   await page.keyboard.press('Escape');
@@ -264,7 +247,7 @@ test('the sliders place the points as a mouse click would: arrows by one pixel, 
   await page.click('#reset');
   await waitPoints(page, { source: { x: 266, y: 200 }, listener: { x: 533, y: 399 } });
   await web.waitFrames(page);
-  await assertPicture(page, null, null, 'after the reset button');
+  await web.assertPicture(page, null, null, 'after the reset button');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -298,7 +281,7 @@ test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc
   assert.equal(await page.evaluate(() => window.varnotel.framesShown()), stillAt, 'the motion went on after the placement');
   assert.equal(await page.evaluate(() => window.varnotel.isPaused()), true);
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await assertPicture(page, { x: sourceX, y: 200 }, null, 'placed while paused');
+  await web.assertPicture(page, { x: sourceX, y: 200 }, null, 'placed while paused');
 
   await button.click();
   assert.equal(await button.textContent(), 'Pause');
@@ -331,15 +314,19 @@ test('the spoken line says where the points are and when the sound arrives, and 
   // direct path and the earliest one-wall echo, in the room as wide as the table's setting says.
   const walls = { '-1,0': 'left', '1,0': 'right', '0,-1': 'top', '0,1': 'bottom' };
   const agreesWithTable = async (width) => {
+    // The table is looked at a few times a second: wait for one of these points and this width.
     await page.waitForFunction((w) => {
-      const lesson = window.VarnotelLesson, line = document.getElementById('where').textContent;
-      return lesson.width === w && lesson.table && /Source at 100, 300/.test(line);
+      const lesson = window.VarnotelLesson;
+      const direct = lesson.table && lesson.table.find((p) => p.order === 0);
+      return lesson.width === w && direct && Math.round(direct.points[0][0]) === 100 &&
+        Math.round(direct.points[0][1]) === 300;
     }, width, { timeout: 5000 });
     const paths = await page.evaluate(() => window.VarnotelLesson.table);
     const direct = paths.find((p) => p.order === 0);
     const echo = paths.filter((p) => p.order === 1).reduce((a, b) => (b.delay < a.delay ? b : a));
     const expected = `direct sound arrives after ${Math.round(direct.delay)} ms, the first echo, off the ` +
       `${walls[`${echo.i},${echo.j}`]} wall, after ${Math.round(echo.delay)} ms`;
+    // The line is looked at once a second.
     await page.waitForFunction((e) => document.getElementById('where').textContent.includes(e), expected,
       { timeout: 5000 }).catch(() => {});
     const text = await page.textContent('#where');

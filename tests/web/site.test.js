@@ -6,28 +6,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const web = require('./browser.js');
 
-let server, url, browser;
-
-test.before(async () => {
-  ({ server, url } = await web.serveSite());
-  browser = await web.launchChromium();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
-/// Asserts that the canvas shows the renderer's picture of these positions at some phase.
-async function assertPicture(page, source, listener, what) {
-  const { text, wrong } = await web.canvasDots(page);
-  assert.deepEqual(wrong, [], `${what}: lit pixels that are not light grey`);
-  const match = web.matchPhase(text, web.referencePictures(source, listener));
-  assert.ok(match.index >= 0,
-    `${what}: source ${JSON.stringify(source)}, listener ${JSON.stringify(listener)} (null: default): ` +
-    `the canvas's ${text.split('\n').length - 1} lit pixels equal no phase of the renderer's picture; ` +
-    `the closest differs in ${match.closest} pixels`);
-}
+let url, browser;
+web.siteForTests(test, (started) => ({ url, browser } = started));
 
 async function dragMouse(page, from, to, button) {
   const a = await web.clientPoint(page, from.x, from.y);
@@ -51,7 +31,7 @@ async function touch(page, cdp, type, points) {
 test('the page loads with no console error and shows the default positions', async () => {
   const { page, errors } = await web.openSite(browser, url);
   await web.waitFrames(page);
-  await assertPicture(page, null, null, 'after loading');
+  await web.assertPicture(page, null, null, 'after loading');
   assert.match(await page.title(), /VARNOTEL/);
   assert.deepEqual(errors, []);
   await page.close();
@@ -61,10 +41,10 @@ test('a left drag moves the source; releasing it leaves the source there', async
   const { page, errors } = await web.openSite(browser, url);
   const to = { x: 123, y: 456 };
   await dragMouse(page, { x: 400, y: 300 }, to, 'left');
-  await assertPicture(page, to, null, 'left button held');
+  await web.assertPicture(page, to, null, 'left button held');
   await page.mouse.up({ button: 'left' });
   await web.waitFrames(page);
-  await assertPicture(page, to, null, 'left button released');
+  await web.assertPicture(page, to, null, 'left button released');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -76,7 +56,7 @@ test('the right button and Shift move the listener, and a click in the leftmost 
   await page.mouse.up({ button: 'left' });
   const listener = { x: 88, y: 520 };
   await dragMouse(page, { x: 500, y: 300 }, listener, 'right');
-  await assertPicture(page, source, listener, 'right button held');
+  await web.assertPicture(page, source, listener, 'right button held');
   await page.mouse.up({ button: 'right' });
 
   // Shift with no button: the listener follows the pointer.
@@ -85,7 +65,7 @@ test('the right button and Shift move the listener, and a click in the leftmost 
   await page.keyboard.down('Shift');
   await page.mouse.move(p.x, p.y, { steps: 3 });
   await web.waitFrames(page);
-  await assertPicture(page, source, shifted, 'Shift held');
+  await web.assertPicture(page, source, shifted, 'Shift held');
   await page.keyboard.up('Shift');
 
   // Held for a few frames, as a person's click is: a frame must see the button down.
@@ -95,7 +75,7 @@ test('the right button and Shift move the listener, and a click in the leftmost 
   await web.waitFrames(page, 2);
   await page.mouse.up();
   await web.waitFrames(page);
-  await assertPicture(page, null, null, 'after a click in column 0');
+  await web.assertPicture(page, null, null, 'after a click in column 0');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -113,10 +93,10 @@ test('a click quicker than a frame moves the source, and a right one the listene
   };
   const source = { x: 200, y: 400 };
   await click(source, 'left');
-  await assertPicture(page, source, null, 'after a quick left click');
+  await web.assertPicture(page, source, null, 'after a quick left click');
   const listener = { x: 610, y: 90 };
   await click(listener, 'right');
-  await assertPicture(page, source, listener, 'after a quick right click');
+  await web.assertPicture(page, source, listener, 'after a quick right click');
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -129,7 +109,7 @@ test('one finger moves the source, two fingers move the listener to the point be
   await touch(page, cdp, 'touchMove', [source]);
   await page.waitForTimeout(200);  // past the wait for a second finger
   await web.waitFrames(page);
-  await assertPicture(page, source, null, 'one finger down');
+  await web.assertPicture(page, source, null, 'one finger down');
   await touch(page, cdp, 'touchEnd', []);
   await web.waitFrames(page);
 
@@ -137,11 +117,11 @@ test('one finger moves the source, two fingers move the listener to the point be
   const listener = { x: 600, y: 400 };
   await touch(page, cdp, 'touchStart', [{ x: 560, y: 380 }, { x: 640, y: 420 }]);
   await web.waitFrames(page);
-  await assertPicture(page, source, listener, 'two fingers down');
+  await web.assertPicture(page, source, listener, 'two fingers down');
   // Lifting one finger of two keeps the gesture: nothing moves until both are up.
   await touch(page, cdp, 'touchEnd', [{ x: 560, y: 380 }]);
   await web.waitFrames(page);
-  await assertPicture(page, source, listener, 'one of two fingers lifted');
+  await web.assertPicture(page, source, listener, 'one of two fingers lifted');
   await touch(page, cdp, 'touchEnd', []);
   assert.deepEqual(errors, []);
   await page.close();
@@ -165,7 +145,7 @@ test('other keys leave the animation running; Esc stops it with the last picture
   assert.equal(await page.evaluate(() => window.varnotel.framesShown()), stoppedAt, 'frames after Esc');
   const after = await web.canvasDots(page);
   assert.equal(after.text, before.text, 'the picture changed after Esc');
-  await assertPicture(page, null, null, 'after Esc');
+  await web.assertPicture(page, null, null, 'after Esc');
   assert.match(await page.textContent('#status'), /Reload the page to start again/);
   assert.deepEqual(errors, []);
   await page.close();
