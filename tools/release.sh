@@ -1,7 +1,7 @@
 #!/bin/sh
 # Gathers every download a teacher needs into dist/: the Debian packages for amd64 and arm64, the
-# Windows zip, the web site as a zip to unpack onto any web space, and the one-file page where the web
-# build makes one; beside them SHA256SUMS and FILES (each file's size in bytes). Takes what the CI
+# Windows zip, the web site as a zip to unpack onto any web space, and the one-file page for a disk or
+# an e-mail; beside them SHA256SUMS and FILES (each file's size in bytes). Takes what the CI
 # workflows built (tools/test.sh runs them first); a download not built yet is built by its workflow.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +23,7 @@ amd64="$(built ci-release "varnotel_${version}_amd64.deb")"
 arm64="$(built ci-arm64 "varnotel_${version}_arm64.deb")"
 windows="$(built ci-windows "varnotel-${version}-win64.zip")"
 site="$(dirname "$(built ci-web site/index.html)")"
+page="$(built ci-web varnotel.html)"
 
 rm -rf dist
 mkdir -p dist
@@ -33,9 +34,7 @@ trap 'rm -rf "$staging"' EXIT
 cp -r "$site" "$staging/varnotel-$version-site"
 (cd "$staging" && cmake -E tar cf "$root/dist/varnotel-$version-site.zip" --format=zip --mtime=2026-01-01 \
     "varnotel-$version-site")
-if [ -f build/ci-web/varnotel.html ]; then
-    cp build/ci-web/varnotel.html "dist/varnotel-$version.html"
-fi
+cp "$page" "dist/varnotel-$version.html"
 
 cd dist
 files="$(ls)"
