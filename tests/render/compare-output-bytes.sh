@@ -3,8 +3,11 @@
 # arithmetic) and the build under test (the portable arithmetic, here or on another processor under
 # an emulator). COUNT scripts from a generator with a fixed START, after a few fixed ones: the pointer anywhere in
 # 16 bits, both points on walls and in corners, Shift and Ctrl, keys. Each script's last picture as
-# PNG (every tenth: all its frames as GIF), its table of paths, its list of dots, its picture of the
-# mirrored rooms, its impulse response and its clap must be the same.
+# PNG (every tenth: all its frames as GIF), its table of paths and its list of dots must be the same;
+# so must the picture of the mirrored rooms, the impulse response and the clap of the fixed scripts and
+# of every tenth generated one. Those three cost a script ten times its picture (a 1600 x 900 Cairo
+# picture, a convolution of some 30,000 samples), and under an emulator five times that again; the
+# path lengths they are made from are in every script's table.
 #   compare-output-bytes.sh REFERENCE WORK_DIR START COUNT RENDER_COMMAND...
 set -eu
 reference="$1"
@@ -54,19 +57,26 @@ script() {
     }'
 }
 
-# Runs one build ("$@" after the output prefix $1) on script $2 for $3 frames; $4 is png or gif.
+# Runs one build ("$@" after the output prefix $1) on script $2 for $3 frames; $4 is png or gif, $5
+# "explained" when the mirrored rooms and the two sounds are made too.
 render() {
     out="$1"
     file="$2"
     frames="$3"
     picture="$4"
-    shift 4
-    "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table --lattice "$out.lattice" \
-        --impulse "$out.impulse" --wav "$out.wav" >"$out.table"
+    explained="$5"
+    shift 5
+    if [ "$explained" = explained ]; then
+        "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table --lattice "$out.lattice" \
+            --impulse "$out.impulse" --wav "$out.wav" >"$out.table"
+    else
+        "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table >"$out.table"
+    fi
     "$@" --script "$file" --frames "$frames" --dots >"$out.dots"
 }
 
 failures=0
+outputs=0
 total=$((count + 5))
 n=0
 while [ "$n" -lt "$total" ]; do
@@ -75,9 +85,16 @@ while [ "$n" -lt "$total" ]; do
     frames=$(sed -n '1s/# frames //p' "$file")
     picture=png
     if [ $((n % 10)) -eq 0 ]; then picture=gif; fi
-    render "$work/reference-$n" "$file" "$frames" "$picture" "$reference"
-    render "$work/tested-$n" "$file" "$frames" "$picture" "$@"
-    for kind in "$picture" table dots lattice impulse wav; do
+    explained=plain
+    kinds="$picture table dots"
+    if [ "$n" -lt 5 ] || [ $((n % 10)) -eq 5 ]; then
+        explained=explained
+        kinds="$kinds lattice impulse wav"
+    fi
+    render "$work/reference-$n" "$file" "$frames" "$picture" "$explained" "$reference"
+    render "$work/tested-$n" "$file" "$frames" "$picture" "$explained" "$@"
+    for kind in $kinds; do
+        outputs=$((outputs + 1))
         if ! cmp -s "$work/reference-$n.$kind" "$work/tested-$n.$kind"; then
             failures=$((failures + 1))
             echo "script $n ($frames frames), $kind differs:" >&2
@@ -87,5 +104,5 @@ while [ "$n" -lt "$total" ]; do
     rm -f "$work/reference-$n".* "$work/tested-$n".*
     n=$((n + 1))
 done
-echo "$total scripts, $((total * 6)) outputs compared, $failures different"
+echo "$total scripts, $outputs outputs compared, $failures different"
 [ "$failures" -eq 0 ]
