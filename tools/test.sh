@@ -9,7 +9,12 @@
 # prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/tools/install-deps.sh" test
+# A step that fails says in one line which it was and what to try; the run stops there.
+give_up() {
+    echo "test.sh: $1" >&2
+    exit 1
+}
+"$root/tools/install-deps.sh" test || exit 1
 cd "$root"
 
 # Seconds since the epoch, for the stage times.
@@ -29,9 +34,8 @@ workflow() {
     failed="$(mktemp)"
     { cmake --workflow --preset "$1" 2>&1 || echo "$?" >"$failed"; } | grep -v '^-- ' || true
     if [ -s "$failed" ]; then
-        echo "test.sh: workflow $1 failed" >&2
         rm -f "$failed"
-        exit 1
+        give_up "stage '$stage_name' failed in cmake --workflow --preset $1, at the step above: run that command alone to try it again (a full disk, df -h ., fails any build)"
     fi
     rm -f "$failed"
 }
@@ -42,7 +46,8 @@ stage "default build and tests"
 workflow ci-default
 stage "release build, core tests and Debian package"
 workflow ci-release
-"$root/tools/check-package.sh" build/ci-release
+"$root/tools/check-package.sh" build/ci-release ||
+    give_up "the Debian package's check (tools/check-package.sh build/ci-release) failed: lintian's or desktop-file-validate's lines above name the fault"
 stage "portable arithmetic build and tests"
 workflow ci-portable
 stage "ARM64 build, tests under qemu and package"
@@ -64,7 +69,8 @@ workflow ci-wine
 
 # Every download a teacher needs, from the builds above, in dist/.
 stage "downloads"
-"$root/tools/release.sh"
+"$root/tools/release.sh" ||
+    give_up "making the downloads (tools/release.sh) failed, for the reason above: a full disk (df -h .)?"
 
 stage "done"
 echo "== all stages took $(($(now) - started)) s"
