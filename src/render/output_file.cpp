@@ -1,7 +1,7 @@
 // Output files that appear whole or not at all.
 #include "render/output_file.h"
 
-#include "render/render_text.h"
+#include "render/numbers_and_quotes.h"
 
 #include <algorithm>
 #include <atomic>
