@@ -4,7 +4,7 @@
 // every value is the compiler's own reading of the headers, never a copy.
 // varnotel-page-constants OUTPUT
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 #include "platform/platform.h"
 
 #include <cstdio>
