@@ -1,4 +1,6 @@
-// What the web backend offers its browser half (page.js), exported from the WebAssembly module.
+// What the web backend offers its browser half (page.js), exported from the WebAssembly module. In
+// return the page may set Module.onPicture, which the backend calls when a picture is ready for the
+// canvas (WebChangedPicture) and when the program has stopped (WebState).
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,22 @@ void WebKeyChar(int code);
 /// A key without a character: the pair 0, `code`.
 void WebKeyPair(int code);
 /// The page shown as 800 x 600 R, G, B, A bytes when it has changed since the last call, else null.
+/// Only the last frame run at a display frame is plotted and handed over.
 const std::uint8_t* WebChangedPicture();
 /// Holds the motion (non-zero) or lets it go on (0): while held the frame loop draws nothing and the
 /// picture stays; an Esc still ends the program.
 void WebSetPaused(int paused);
 /// 1 while the motion is held, else 0.
 int WebPaused();
+/// Whether anyone can see the room (non-zero: the tab is shown and the canvas at least partly on
+/// screen). While nobody can, the motion waits where it stopped, as when paused.
+void WebSetWatched(int watched);
 /// The run state, a WebRunState.
 int WebState();
-/// Frames whose picture has been shown since the page opened.
+/// Frames run since the page opened, each ending with its page selected for showing (the canvas gets
+/// only the last of those run at one display frame).
 std::uint32_t WebFramesShown();
+/// Animation frames the program has woken for since the page loaded: at most one a display frame,
+/// none while the motion is held.
+std::uint32_t WebDisplayWakeUps();
 }

@@ -90,6 +90,8 @@
 
   let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
 
+  // The program calls this (Module.onPicture) when a picture is ready, once a display frame at most,
+  // and when it has stopped; it keeps no animation frame or timer of its own.
   function present() {
     // Not every change of density is announced (an emulated one is not): it is also looked at here.
     if (window.devicePixelRatio !== densityChosen) onDensity();
@@ -104,13 +106,24 @@
       counters.canvasUpdates++;
       if (counters.firstPictureMs === null && M._WebFramesShown() > 0) counters.firstPictureMs = performance.now();
     }
-    if (M._WebState() === RunState.Ended) {
+    if (M._WebState() === RunState.Ended && !counters.ended) {
       counters.ended = true;
       status.textContent = 'Stopped by Esc. Reload the page to start again.';
       document.body.classList.add('ended');
-      return;
     }
-    requestAnimationFrame(present);
+  }
+
+  // The motion runs only while someone can see the room: the tab shown and the canvas on screen.
+  let roomOnScreen = true;
+  function reportWatched() {
+    if (ready) window.Module._WebSetWatched(document.visibilityState !== 'hidden' && roomOnScreen ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', reportWatched);
+  if ('IntersectionObserver' in window) {
+    new IntersectionObserver((entries) => {
+      roomOnScreen = entries[entries.length - 1].isIntersecting;
+      reportWatched();
+    }).observe(canvas);
   }
 
   function sendMouse(e) {
@@ -189,12 +202,13 @@
     printErr: (text) => console.error(text),
     onAbort: (what) => fail(String(what)),
     instantiateWasm: separateProgram ? loadProgram : undefined,
+    onPicture: () => { if (!failed) present(); },
     onRuntimeInitialized() {
       ready = true;
       if (failed) return;
       attach();
+      reportWatched();
       status.textContent = 'Running.';
-      requestAnimationFrame(present);
     },
   };
 })();
