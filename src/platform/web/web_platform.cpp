@@ -68,6 +68,9 @@ struct WebShared {
     /// the capacity means "too many to list".
     std::uint32_t CanvasLit[PlottedListCapacity];
     int CanvasLitCount = 0;
+    /// Told of each frame as its pause begins (WebWatchFrames).
+    void (*FrameShown)(void*) = nullptr;
+    void* FrameShownContext = nullptr;
 };
 
 WebShared Shared;
@@ -159,6 +162,7 @@ std::uint8_t TakeKey() {
 // the page lets it go, and the loop resumes where it stopped. An Esc waiting in the queue ends the
 // hold, so that the next key read stops the program as it always does.
 void PauseMs(std::uint16_t ms) {
+    if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
     ClockFrameRan(Shared.Clock, ms);
     if (Shared.Plotting) AnnouncePicture();
     while (Shared.State == WebRunState::Running) {
@@ -222,3 +226,8 @@ int WebState() { return static_cast<int>(Shared.State); }
 std::uint32_t WebFramesShown() { return Pages.ShownCount; }
 
 std::uint32_t WebDisplayWakeUps() { return Shared.DisplayWakeUps; }
+
+void WebWatchFrames(void (*shown)(void* context), void* context) {
+    Shared.FrameShown = shown;
+    Shared.FrameShownContext = context;
+}
