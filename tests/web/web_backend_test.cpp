@@ -182,6 +182,8 @@ TEST(FrameClock, EachDisplayFrameRunsTheFramesDueAndShowsTheLastOfThem) {
         if (s.Frames > 0) EXPECT_EQ(s.ShownIndex, s.Frames - 1) << c.Name << ": the last frame run is the one shown";
         EXPECT_FALSE(ClockFrameDue(clock)) << c.Name << ": nothing left due after the frame shown";
     }
+    // The frame due after the busy thread's display frame, the 59th at 1000 + 58 x 4.22 ms, waited until the last.
+    EXPECT_NEAR(clock.SkippedMs, now - 1244.76, 1e-6) << "the time not caught up";
 }
 
 TEST(FrameClock, OverAMinuteThePaceIsTheDesktopsWhateverTheDisplayRate) {

@@ -5,7 +5,11 @@
 static double FramePeriodMs(double pauseMs) { return pauseMs + DesktopFrameRestMs; }
 
 void ClockWake(FrameClock& clock, double nowMs) {
-    if (!clock.Started || nowMs - clock.NextFrameMs > MaxCatchUpMs) clock.NextFrameMs = nowMs;
+    if (clock.Started && nowMs - clock.NextFrameMs > MaxCatchUpMs) {
+        clock.SkippedMs += nowMs - clock.NextFrameMs;
+        clock.NextFrameMs = nowMs;
+    }
+    if (!clock.Started) clock.NextFrameMs = nowMs;
     clock.Started = true;
     clock.WakeMs = nowMs;
 }

@@ -17,6 +17,7 @@ struct FrameClock {
     bool Started = false;    ///< false before the first display frame and after a hold
     double NextFrameMs = 0;  ///< when the next frame is due
     double WakeMs = 0;       ///< the display frame being served
+    double SkippedMs = 0;    ///< time not caught up after gaps longer than MaxCatchUpMs, in all
 };
 
 /// A display frame at `nowMs`: the frames due by then run before the page shows anything. The first

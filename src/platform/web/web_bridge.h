@@ -38,6 +38,11 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t WebFramesShown();
 /// Animation frames the program has woken for since the page loaded: at most one a display frame,
 /// none while the motion is held.
 EMSCRIPTEN_KEEPALIVE std::uint32_t WebDisplayWakeUps();
+/// The time of the display frame last woken for (requestAnimationFrame's), ms, and the time in all
+/// that the motion did not make up after display frames far apart (a busy thread), ms: between two
+/// display frames the program runs the frames due in their time apart less that.
+EMSCRIPTEN_KEEPALIVE double WebDisplayFrameMs();
+EMSCRIPTEN_KEEPALIVE double WebSkippedMs();
 }
 
 /// Calls `shown(context)` once a frame, as the loop's pause begins and the frame just drawn is whole;

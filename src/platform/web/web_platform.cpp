@@ -227,6 +227,10 @@ std::uint32_t WebFramesShown() { return Pages.ShownCount; }
 
 std::uint32_t WebDisplayWakeUps() { return Shared.DisplayWakeUps; }
 
+double WebDisplayFrameMs() { return Shared.Clock.WakeMs; }
+
+double WebSkippedMs() { return Shared.Clock.SkippedMs; }
+
 void WebWatchFrames(void (*shown)(void* context), void* context) {
     Shared.FrameShown = shown;
     Shared.FrameShownContext = context;
