@@ -1,6 +1,6 @@
 // Prints the web page's figures in headless Chromium, each beside what it is measured against in the
-// same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move,
-// paused and in a hidden tab, against the browser's floor (a minimal page that puts a changing
+// same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move
+// (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the browser's floor (a minimal page that puts a changing
 // 800 x 600 picture on a canvas once per display frame), an idle page and the desktop program under
 // Xvfb; the motion's frames a second against the desktop's; the first picture; and the frames with the
 // lesson's panels beside the room against the page without them (?lesson=off).
