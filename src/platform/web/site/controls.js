@@ -3,7 +3,7 @@
 // does, and a line, read out by screen readers, of where the points are and when the sound arrives.
 import * as points from './points.js';
 import * as program from './program.js';
-import { counters } from './page.js';
+import { counters, whenShown } from './page.js';
 import { DefaultRoomWidthMetres } from './program_constants.js';
 
 /// The room width the live line times its sounds for, metres: the lesson's, once it shows one.
@@ -21,8 +21,8 @@ export function startControls() {
     source: { x: document.getElementById('source-x'), y: document.getElementById('source-y') },
     listener: { x: document.getElementById('listener-x'), y: document.getElementById('listener-y') },
   };
-  /// How often the sliders and the spoken line catch up with the points, ms: the line is read out
-  /// at most this often, and only when it has changed.
+  /// How often at most the sliders and the spoken line catch up with the points, ms: the line is read
+  /// out at most this often, and only when it has changed.
   const FollowMs = 1000;
   /// Pixels a Page key moves a slider.
   const PageStep = 10;
@@ -38,6 +38,7 @@ export function startControls() {
     return placement().finally(() => {
       placing--;
       if (placing === 0 && held) program.setPaused(true);
+      catchUp();
     });
   }
 
@@ -93,5 +94,24 @@ export function startControls() {
     const text = describe(at);
     if (where.textContent !== text) where.textContent = text;
   }
-  setInterval(follow, FollowMs);
+
+  // Caught up once a change is seen (the points moved, or a setting of the page was typed), at most
+  // once each FollowMs: no timer runs while nothing changes.
+  let followed = -Infinity, pending = null, seen = '';
+  function catchUp() {
+    if (pending !== null) return;
+    pending = setTimeout(() => {
+      pending = null;
+      followed = performance.now();
+      follow();
+    }, Math.max(0, followed + FollowMs - performance.now()));
+  }
+  whenShown(() => {
+    const at = points.read();
+    const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
+    if (now === seen) return;
+    seen = now;
+    catchUp();
+  });
+  document.addEventListener('input', catchUp);
 }

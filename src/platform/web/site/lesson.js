@@ -5,11 +5,12 @@ import { DefaultRoomWidthMetres, DefaultReflection } from './program_constants.j
 import { parseLink, linkOf } from './link.js';
 import { startTable, fillTable, pickRow } from './lesson_table.js';
 import { startMirroredRooms, showDrawing, pickPath } from './mirrored_rooms.js';
+import { whenShown } from './page.js';
 import * as points from './points.js';
 import * as program from './program.js';
 import { wavBytes, play, played } from './sound.js';
 
-/// How often the panels look whether the points or the settings changed, ms: a few times a second.
+/// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
 /// After a point is released, how long until the program has drawn it there, ms.
 const SettleMs = 120;
@@ -193,13 +194,26 @@ export function startLesson() {
       }
     }
     state.placed = true;
-    refresh(true);
   }
 
-  function start() {
-    if (program.framesShown() === 0) { setTimeout(start, 50); return; }
-    openLink();
-    setInterval(() => refresh(false), LookMs);
+  // The panels follow the points when a picture shows them moved (or shows the first frame the
+  // program has watched), at most once each LookMs; settings follow at once, on their input.
+  let seen = '', stale = true, looked = -Infinity, pending = null, opened = false;
+  function follow() {
+    pending = null;
+    looked = performance.now();
+    stale = !refresh(false);
   }
-  start();
+  whenShown(() => {
+    if (!opened) {
+      opened = true;
+      openLink().then(() => { stale = !refresh(true); });
+      return;
+    }
+    const at = points.read();
+    const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
+    if (now === seen && !stale) return;
+    seen = now;
+    if (pending === null) pending = setTimeout(follow, Math.max(0, looked + LookMs - performance.now()));
+  });
 }

@@ -1,6 +1,8 @@
-// The browser half of the web backend: copies the page shown to the canvas when it changes, passes the
-// mouse, touch and keys to the program, scales the canvas so that no dot is lost, and says on the
-// status line when the program cannot load.
+// The browser half of the web backend: puts the program's picture on the canvas when the program says
+// one is ready, tells the program whether anyone can see the room, passes the mouse, touch and keys to
+// it, scales the canvas so that no dot is lost, and says on the status line when it cannot load. The
+// page keeps no animation frame or timer of its own running: the parts around the room follow the
+// program through whenShown.
 import * as input from './input.js';
 import { SurfaceWidth } from './program_constants.js';
 import * as program from './program.js';
@@ -10,11 +12,19 @@ const TouchTickMs = 10;
 /// How long the program may take to start before the status line says it is late, ms.
 const StartLimitMs = 6000;
 
-// What the tests and the benchmark read.
-export const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
+// What the tests and the benchmark read: the pictures put on the canvas, when the first and the last
+// of them came (performance.now()) and the program's frame count at the last.
+export const counters = { canvasUpdates: 0, firstPictureMs: null, lastPictureMs: null, lastPictureFrame: 0, ended: false };
 let failed = false;
 let canvas = null, status = null, context = null;
 const readyCallbacks = [];
+const shownCallbacks = [];
+
+/// Calls `callback` after every picture put on the canvas, and once the program has stopped: the
+/// parts around the room look there whether the points moved, rather than on a timer of their own.
+export function whenShown(callback) {
+  shownCallbacks.push(callback);
+}
 
 /// Calls `callback` once the program runs and the page is attached to it (at once if it already is).
 export function whenReady(callback) {
@@ -57,6 +67,7 @@ function onDensity() {
   chooseRendering();
 }
 
+// Called by the program (onPicture), inside the display frame whose frames it has just run.
 function present() {
   // Not every change of density is announced (an emulated one is not): it is also looked at here.
   if (window.devicePixelRatio !== densityChosen) onDensity();
@@ -64,15 +75,22 @@ function present() {
   if (picture !== null) {
     context.putImageData(picture, 0, 0);
     counters.canvasUpdates++;
-    if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = performance.now();
+    counters.lastPictureMs = performance.now();
+    counters.lastPictureFrame = program.framesShown();
+    if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = counters.lastPictureMs;
   }
-  if (program.runState() === program.RunState.Ended) {
+  if (program.runState() === program.RunState.Ended && !counters.ended) {
     counters.ended = true;
     status.textContent = 'Stopped by Esc. Reload the page to start again.';
     document.body.classList.add('ended');
-    return;
   }
-  requestAnimationFrame(present);
+  for (const callback of shownCallbacks) callback();
+}
+
+// The motion runs only while someone can see the room: the tab shown and the canvas on screen.
+let roomOnScreen = true;
+function reportWatched() {
+  program.setWatched(document.visibilityState !== 'hidden' && roomOnScreen);
 }
 
 function sendMouse(e) {
@@ -143,7 +161,7 @@ export function startPage() {
   }, true);
   window.addEventListener('unhandledrejection', (e) => fail(String((e.reason && e.reason.message) || e.reason)));
   // A slow connection is not a failure: the program still starts if it arrives later.
-  setTimeout(() => {
+  const late = setTimeout(() => {
     if (!program.isReady() && !failed)
       status.textContent = `Still loading after ${StartLimitMs / 1000} seconds: the program has not arrived yet. ` +
         'If nothing changes, reload the page; if it never loads, open varnotel.html, the one-file page, instead.';
@@ -154,13 +172,23 @@ export function startPage() {
   if (window.ResizeObserver) new ResizeObserver(chooseRendering).observe(canvas);
   chooseRendering();
 
+  document.addEventListener('visibilitychange', reportWatched);
+  if (window.IntersectionObserver) {
+    new IntersectionObserver((entries) => {
+      roomOnScreen = entries[entries.length - 1].isIntersecting;
+      reportWatched();
+    }).observe(canvas);
+  }
+
   program.loadProgram({
     onFail: fail,
+    onPicture() { if (!failed) present(); },
     onReady() {
+      clearTimeout(late);
       if (failed) return;
       attach();
+      reportWatched();
       status.textContent = 'Running.';
-      requestAnimationFrame(present);
       for (const callback of readyCallbacks.splice(0)) callback();
     },
   });

@@ -2,6 +2,7 @@
 // input a click on the canvas gives, for the controls, markers and links around the canvas.
 import { LeftButtonCode, RightButtonCode } from './key_codes.js';
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
+import { whenShown } from './page.js';
 import * as program from './program.js';
 
 /// The largest pixel x and y: a room coordinate times these is a canvas pixel.
@@ -21,14 +22,24 @@ export function read() {
   };
 }
 
-/// Resolves once `count` more frames have been shown.
-function afterFrames(count) {
-  const until = program.framesShown() + count;
-  return new Promise((resolve) => {
-    const look = () => (program.framesShown() >= until ? resolve() : setTimeout(look, 2));
-    look();
-  });
+// Placements waiting for frames: each resolves with the first picture shown after its frame.
+const waiting = [];
+whenShown(() => {
+  for (let k = waiting.length - 1; k >= 0; k--) {
+    if (program.framesShown() < waiting[k].frame) continue;
+    waiting[k].resolve();
+    waiting.splice(k, 1);
+  }
+});
+
+/// Resolves once the program has run frame `frame`.
+function untilFrame(frame) {
+  if (program.framesShown() >= frame) return Promise.resolve();
+  return new Promise((resolve) => waiting.push({ frame, resolve }));
 }
+
+/// Resolves once `count` more frames have been run.
+const afterFrames = (count) => untilFrame(program.framesShown() + count);
 
 // Placements run one after the other, each a press held for PressFrames frames and its release.
 let queue = Promise.resolve();
@@ -36,7 +47,7 @@ let queue = Promise.resolve();
 /// Presses button `code` at canvas pixel (x, y) and releases it there, as a click would.
 function click(x, y, code) {
   queue = queue.then(async () => {
-    while (program.framesShown() === 0) await new Promise((r) => setTimeout(r, 10));
+    await untilFrame(1);
     program.mouseEvent(x, y, code);
     await afterFrames(PressFrames);
     program.mouseEvent(x, y, 0);
