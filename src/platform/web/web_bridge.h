@@ -20,10 +20,16 @@ EMSCRIPTEN_KEEPALIVE void WebKeyPair(int code);
 /// The page shown as 800 x 600 R, G, B, A bytes when it has changed since the last call, else null.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* WebChangedPicture();
 /// Holds the motion (non-zero) or lets it go on (0): while held the frame loop draws nothing and the
-/// picture stays; an Esc still ends the program.
+/// picture stays, but for one frame after each mouse sample that moves a point; an Esc still ends the
+/// program.
 EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused);
 /// 1 while the motion is held, else 0.
 EMSCRIPTEN_KEEPALIVE int WebPaused();
+/// While held: lets one more frame be drawn, then holds again.
+EMSCRIPTEN_KEEPALIVE void WebStep();
+/// After Esc: runs the frames on from where they stood, with the keys typed before cleared; at any other
+/// time nothing.
+EMSCRIPTEN_KEEPALIVE void WebStartAgain();
 /// The run state, a WebRunState.
 EMSCRIPTEN_KEEPALIVE int WebState();
 /// Frames whose picture has been shown since the page opened.
@@ -33,3 +39,8 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t WebFramesShown();
 /// Calls `shown(context)` once a frame, as the loop's pause begins and the frame just drawn is whole;
 /// nullptr stops it. For the program's own explanations of the last frame, not for the page.
 void WebWatchFrames(void (*shown)(void* context), void* context);
+/// Sleeps while the program stands stopped by Esc, until the page starts it again.
+void WaitToStartAgain();
+/// One look of the held pause: true while the page holds the motion; false once it lets go, an Esc
+/// waits or a moved point asks for one frame (that request is then used up).
+bool HoldGoesOn();

@@ -5,9 +5,12 @@
 // (page.js) copies the page shown to the canvas on animation frames when it has changed, and passes in
 // the mouse, touch and keys already turned into this layer's codes through the functions exported below.
 // The page's pause button holds the motion by making the pause last until it is let go (WebSetPaused).
+// While held, a mouse sample that moves a point lets one frame through, so that the held picture shows
+// the point where it now is. After Esc the picture stays and nothing more is drawn until the page's
+// "Start again", which lets the frame loop go on where it stood (WebStartAgain, WaitToStartAgain).
 // What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
 // close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
-// colour). After Esc the picture stays and nothing more is drawn; starting again is reloading the page.
+// colour).
 // Dependencies: emscripten (emscripten_sleep, ASYNCIFY), the shared pages with their drawing
 // functions, the key queue and the mouse state.
 #include "platform/web/web_bridge.h"
@@ -34,6 +37,10 @@ struct WebShared {
     bool Paused = false;
     /// An Esc has been queued: the hold ends so that the loop comes to read it.
     bool EscQueued = false;
+    /// While held: a mouse sample moved a point, so one frame is let through to draw it.
+    bool Step = false;
+    /// The button code of the last mouse sample: a release after a press also moves nothing more but ends a move.
+    int LastButtons = 0;
     std::uint64_t PresentedGeneration = 0;
     bool Presented = false;
     /// The page shown as the canvas takes it: R, G, B, A bytes, row by row.
@@ -86,8 +93,10 @@ void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
     ResetPages();
     KeyQueueClear(Shared.Keys);
     ClearMouse(Shared.Mouse);
-    Shared.Paused = false;
+    // The hold and a frame asked for are the page's and outlast the opening, so that a page can open
+    // held on its first picture with dots: the first frame shows the page that was not drawn on.
     Shared.EscQueued = false;
+    Shared.LastButtons = 0;
     Shared.Presented = false;
     Shared.State = WebRunState::Running;
 }
@@ -113,14 +122,20 @@ std::uint8_t TakeKey() {
     return KeyQueuePop(Shared.Keys);
 }
 
+bool HoldGoesOn() {
+    if (!Shared.Paused || Shared.State != WebRunState::Running || Shared.EscQueued) return false;
+    if (!Shared.Step) return true;
+    Shared.Step = false;
+    return false;
+}
+
 // While the page holds the motion, the pause goes on: no frame is drawn and the picture stays, and the
 // loop resumes where it stopped. An Esc waiting in the queue ends the hold, so that the next key read
 // stops the program as it always does.
 void PauseMs(std::uint16_t ms) {
     if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
     emscripten_sleep(ms);
-    while (Shared.Paused && Shared.State == WebRunState::Running && !Shared.EscQueued)
-        emscripten_sleep(KeyPollMs);
+    while (HoldGoesOn()) emscripten_sleep(KeyPollMs);
 }
 
 void WebMouseEvent(int x, int y, int buttons) {
@@ -128,6 +143,10 @@ void WebMouseEvent(int x, int y, int buttons) {
     if (Shared.State != WebRunState::Running || !OnSurface(x, y)) return;
     PublishMouse(Shared.Mouse,
                  {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(buttons)});
+    // Any button, Shift or Ctrl moves a point, and letting go ends that move: each is drawn at once while
+    // held. A pointer passing over the room with nothing held moves nothing and lets nothing through.
+    if (Shared.Paused && (buttons != 0 || Shared.LastButtons != 0)) Shared.Step = true;
+    Shared.LastButtons = buttons;
 }
 
 void WebKeyChar(int code) {
@@ -149,7 +168,26 @@ const std::uint8_t* WebChangedPicture() {
     return reinterpret_cast<const std::uint8_t*>(Shared.Canvas);
 }
 
-void WebSetPaused(int paused) { Shared.Paused = paused != 0; }
+void WebSetPaused(int paused) {
+    Shared.Paused = paused != 0;
+    Shared.Step = false;
+}
+
+void WebStep() {
+    if (Shared.Paused) Shared.Step = true;
+}
+
+void WebStartAgain() {
+    if (Shared.State != WebRunState::Ended) return;
+    KeyQueueClear(Shared.Keys);
+    Shared.EscQueued = false;
+    Shared.Step = false;
+    Shared.State = WebRunState::Running;
+}
+
+void WaitToStartAgain() {
+    while (Shared.State == WebRunState::Ended) emscripten_sleep(KeyPollMs);
+}
 
 int WebPaused() { return Shared.Paused ? 1 : 0; }
 
