@@ -1,9 +1,11 @@
 // The browser half of the web backend: copies the page shown to the canvas when it changes, passes the
-// mouse, touch and keys to the program, scales the canvas so that no dot is lost, and says on the
-// status line when the program cannot load.
+// mouse, touch and keys to the program, scales the canvas so that no dot is lost, says on the status
+// line when the program cannot load (and disables what needs it) and when Esc has stopped it, and
+// starts it again on request.
 import * as input from './input.js';
 import { SurfaceWidth } from './program_constants.js';
 import * as program from './program.js';
+import { moveEnded } from './points.js';
 
 /// How often a pending touch sample is looked at, ms.
 const TouchTickMs = 10;
@@ -15,6 +17,35 @@ export const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false }
 let failed = false;
 let canvas = null, status = null, context = null;
 const readyCallbacks = [];
+const stoppedCallbacks = [];
+
+/// Calls `callback` each time Esc has stopped the program.
+export function onStopped(callback) {
+  stoppedCallbacks.push(callback);
+}
+
+/// After Esc: lets the program go on from where it stood, with the same points and the same picture.
+export function startAgain() {
+  if (!counters.ended) return;
+  program.startAgain();
+  counters.ended = false;
+  document.body.classList.remove('ended');
+  status.textContent = 'Running.';
+  requestAnimationFrame(present);
+}
+
+/// Disables every control of the page, each described by the status line that says why.
+function disableControls() {
+  for (const control of document.querySelectorAll('main button, main input, main a[download]')) {
+    if (control.tagName === 'A') {
+      control.removeAttribute('href');
+      control.setAttribute('aria-disabled', 'true');
+    } else {
+      control.disabled = true;
+    }
+    control.setAttribute('aria-describedby', 'status');
+  }
+}
 
 /// Calls `callback` once the program runs and the page is attached to it (at once if it already is).
 export function whenReady(callback) {
@@ -35,7 +66,10 @@ function fail(what) {
       ? `Something on this page failed (${what}). If the room stops responding, reload the page.`
       : `The program could not start (${what}). Reload the page; if it fails again, open ` +
         'varnotel.html, the one-file page, instead.';
-  if (!ready) document.body.classList.add('failed');
+  if (!ready) {
+    document.body.classList.add('failed');
+    disableControls();
+  }
 }
 
 // Each canvas pixel kept sharp where it gets at least one whole device pixel; smoothed where the
@@ -66,10 +100,12 @@ function present() {
     counters.canvasUpdates++;
     if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = performance.now();
   }
+  // Stopped by Esc: the last picture stays and nothing is looked at until the program starts again.
   if (program.runState() === program.RunState.Ended) {
     counters.ended = true;
-    status.textContent = 'Stopped by Esc. Reload the page to start again.';
+    status.textContent = 'Stopped by Esc. Press "Start again" to go on from here.';
     document.body.classList.add('ended');
+    for (const callback of stoppedCallbacks) callback();
     return;
   }
   requestAnimationFrame(present);
@@ -88,6 +124,7 @@ function onPointer(e) {
     canvas.focus({ preventScroll: true });
   }
   sendMouse(e);
+  if (e.type === 'pointerup') moveEnded();
 }
 
 const touch = input.createTouchTracker();
@@ -109,6 +146,7 @@ function onTouch(e) {
   const points = Array.from(e.touches, (t) => input.canvasPixel(t.clientX, t.clientY, rect));
   sendSamples(input.touchChange(touch, points, performance.now()));
   if (touch.pending && touchTimer === null) touchTimer = setTimeout(tickTouch, TouchTickMs);
+  if (e.touches.length === 0) moveEnded();
 }
 
 // Keys reach the program only while the room has the focus, so typing elsewhere on the page never

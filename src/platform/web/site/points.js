@@ -7,8 +7,12 @@ import * as program from './program.js';
 /// The largest pixel x and y: a room coordinate times these is a canvas pixel.
 export const MaxX = SurfaceWidth - 1, MaxY = SurfaceHeight - 1;
 /// Frames a placing press is held down: the frame loop samples the mouse once a frame, so the
-/// press must outlast a whole frame to be seen; the release then waits one more.
+/// press must outlast a whole frame to be seen; the release then waits one more. While the motion is
+/// held the program draws one frame for each sample that moves a point, so there one is enough.
 const PressFrames = 2;
+/// After a move ends, how long until the program has drawn it and the next move would count as the
+/// same one, ms: arrow keys pressed in a row end one move.
+const SettleMs = 120;
 
 /// The two points in canvas pixels, {source: {x, y}, listener: {x, y}}, or null before the first
 /// frame. A click at pixel p puts a point at p / 799 of the room, so rounding recovers p.
@@ -36,9 +40,11 @@ let queue = Promise.resolve();
 /// Presses button `code` at canvas pixel (x, y) and releases it there, as a click would.
 function click(x, y, code) {
   queue = queue.then(async () => {
-    while (program.framesShown() === 0) await new Promise((r) => setTimeout(r, 10));
+    // Before the first frame and while stopped by Esc the program takes no input: the placement waits.
+    while (program.framesShown() === 0 || program.runState() !== program.RunState.Running)
+      await new Promise((r) => setTimeout(r, 10));
     program.mouseEvent(x, y, code);
-    await afterFrames(PressFrames);
+    await afterFrames(program.isPaused() ? 1 : PressFrames);
     program.mouseEvent(x, y, 0);
     await afterFrames(1);
   });
@@ -54,4 +60,19 @@ export function place(which, x, y) {
 /// Both points back to their starting places: the left click in the leftmost column.
 export function reset() {
   return click(0, 0, LeftButtonCode);
+}
+
+const moveListeners = [];
+let moveTimer = null;
+
+/// Calls `callback` whenever a move of a point by the user has ended (on the room, with a slider or a
+/// key, or by Reset) and the program has drawn it.
+export function onMoveEnded(callback) {
+  moveListeners.push(callback);
+}
+
+/// Says that a move has ended; moves that end within SettleMs of each other are told once, after the last.
+export function moveEnded() {
+  clearTimeout(moveTimer);
+  moveTimer = setTimeout(() => { for (const callback of moveListeners) callback(); }, SettleMs);
 }

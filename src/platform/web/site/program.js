@@ -71,6 +71,10 @@ export function setPaused(paused) {
   return true;
 }
 export const isPaused = () => ready && M()._WebPaused() !== 0;
+/// While held: lets one more frame be drawn, then holds again.
+export const step = () => M()._WebStep();
+/// After Esc: runs the frames on from where they stood.
+export const startAgain = () => M()._WebStartAgain();
 
 let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
 /// The picture shown, as an ImageData, when it changed since the last call; else null.
