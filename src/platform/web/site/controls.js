@@ -119,18 +119,28 @@ export function startControls() {
       `after ${Math.round(a.echoMs)} ms.`;
   }
 
+  /// The sliders to where the points stand, unless one of them is being moved.
+  function followSliders(at) {
+    if (placing !== 0) return;
+    for (const which of ['source', 'listener']) {
+      sliders[which].x.value = String(at[which].x);
+      sliders[which].y.value = String(at[which].y);
+    }
+  }
+
   function follow() {
     const at = points.read();
     if (at === null) return;
-    if (placing === 0) {
-      for (const which of ['source', 'listener']) {
-        sliders[which].x.value = String(at[which].x);
-        sliders[which].y.value = String(at[which].y);
-      }
-    }
+    followSliders(at);
     const text = describe(at);
     if (where.textContent !== text) where.textContent = text;
   }
   setInterval(follow, FollowMs);
   points.onMoveEnded(follow);
+  // A placement from elsewhere (a link followed, Reset) puts the sliders there at once, so that a key
+  // pressed on one right after moves from where the point now stands.
+  points.onPlaced(() => {
+    const at = points.read();
+    if (at !== null) followSliders(at);
+  });
 }

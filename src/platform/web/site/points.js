@@ -36,6 +36,12 @@ function afterFrames(count) {
 
 // Placements run one after the other, each a press held for PressFrames frames and its release.
 let queue = Promise.resolve();
+const placedListeners = [];
+
+/// Calls `callback` after each placement, once the point stands where it was put.
+export function onPlaced(callback) {
+  placedListeners.push(callback);
+}
 
 /// Presses button `code` at canvas pixel (x, y) and releases it there, as a click would.
 function click(x, y, code) {
@@ -47,6 +53,7 @@ function click(x, y, code) {
     await afterFrames(program.isPaused() ? 1 : PressFrames);
     program.mouseEvent(x, y, 0);
     await afterFrames(1);
+    for (const callback of placedListeners) callback();
   });
   return queue;
 }
