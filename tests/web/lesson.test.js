@@ -150,8 +150,8 @@ test('a bad link or setting is refused with a note, never a broken page', async 
     { fragment: '#source=abc&listener=1,2', where: '#lesson-note', says: /could not be read/ },
     { fragment: '#source=900,10&listener=1,2', where: '#lesson-note', says: /could not be read/ },
     { fragment: '#source=10,10&listener=1,2&volume=3', where: '#lesson-note', says: /could not be read/ },
-    { fragment: '#source=10,10&listener=1,2&width=5000', where: '#lesson-message', says: /width.*1000/ },
-    { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-message', says: /reflection/ },
+    { fragment: '#source=10,10&listener=1,2&width=5000', where: '#lesson-note', says: /width of 5000 .*1000/ },
+    { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-note', says: /reflection factor of 1\.5 / },
   ];
   for (const c of cases) {
     const { page, errors } = await openLesson(c.fragment);
@@ -167,6 +167,36 @@ test('a bad link or setting is refused with a note, never a broken page', async 
   await page.locator('#lesson-width').fill('50');
   assert.equal(await page.locator('#lesson-message').textContent(), '');
   await page.close();
+});
+
+test('the settings take a decimal comma or point in any language, and a refusal is in the user\'s notation', async () => {
+  const cases = [
+    // [the browser's language, the reflection factor as shown at first, an example in the user's notation]
+    ['de-DE', '0,8', '0,8'],
+    ['en-US', '0.8', '0.8'],
+  ];
+  for (const [locale, shown, example] of cases) {
+    const context = await browser.newContext({ locale, viewport: { width: 1100, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.refreshed > 0,
+      null, { timeout: 20000 });
+    assert.equal(await page.inputValue('#lesson-reflection'), shown, locale);
+    for (const [typed, read] of [['0,5', 0.5], ['0.25', 0.25]]) {
+      await page.fill('#lesson-reflection', typed);
+      assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "${typed}" refused`);
+      await page.waitForFunction((r) => location.hash.endsWith(`&reflection=${r}`), read, { timeout: 3000 }).catch(() => {});
+      assert.match(await page.evaluate(() => location.hash), new RegExp(`&reflection=${read}$`), `${locale}: "${typed}"`);
+    }
+    await page.fill('#lesson-reflection', '2');
+    const refusal = await page.textContent('#lesson-message');
+    assert.match(refusal, new RegExp(`above 0 and at most 1\\b.*such as ${example}\\.$`), `${locale}: "${refusal}"`);
+    await page.fill('#lesson-reflection', '0,8');
+    await page.fill('#lesson-width', '12,5');
+    assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "12,5" m refused`);
+    await page.waitForFunction(() => window.varnotel.lesson.width === 12.5, null, { timeout: 3000 });
+    await context.close();
+  }
 });
 
 test('a focused or pointed-at row picks out its path in the table and the mirrored rooms', async () => {

@@ -1,19 +1,23 @@
 // The lesson beside the room: the table of the 25 paths, the mirrored rooms, the echo to hear and to
 // download, and a link that keeps the positions. Everything is computed by the program's own
 // explanations for the positions of the last frame; nothing is ever drawn on the room's canvas.
-import { DefaultRoomWidthMetres, DefaultReflection } from './program_constants.js';
-import { parseLink, linkOf } from './link.js';
+import { DefaultRoomWidthMetres, DefaultReflection, MaxRoomWidthMetres, MaxReflection } from './program_constants.js';
+import { parseLink, linkOf, MaxLinkLength } from './link.js';
+import { parseDecimal, formatDecimal, inNotation } from './numbers.js';
 import { startTable, fillTable, pickRow } from './lesson_table.js';
 import { startMirroredRooms, showDrawing, pickPath } from './mirrored_rooms.js';
-import { whenShown } from './page.js';
 import * as points from './points.js';
 import * as program from './program.js';
 import { wavBytes, play, played } from './sound.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
-/// After a point is released, how long until the program has drawn it there, ms.
-const SettleMs = 120;
+/// The user's languages, whose notation the settings are shown and refused in.
+const locales = navigator.languages && navigator.languages.length > 0 ? [...navigator.languages] : undefined;
+/// A number in the user's notation.
+const written = (value) => formatDecimal(value, locales);
+/// Examples given with a refusal, so that it shows the decimal mark to type.
+const Examples = { width: 12.5, reflection: DefaultReflection };
 
 // What the tests read.
 export const state = {
@@ -38,10 +42,10 @@ export function startLesson() {
   lesson.innerHTML = `
     <h2 id="lesson-title">The echoes, path by path</h2>
     <div class="lesson-settings">
-      <label>Room width, metres <input id="lesson-width" type="number" inputmode="decimal" step="any"
-        value="${DefaultRoomWidthMetres}"></label>
-      <label>Reflection factor of the walls <input id="lesson-reflection" type="number" inputmode="decimal"
-        step="any" value="${DefaultReflection}"></label>
+      <label>Room width, metres <input id="lesson-width" type="text" inputmode="decimal" autocomplete="off"
+        spellcheck="false" value="${written(DefaultRoomWidthMetres)}"></label>
+      <label>Reflection factor of the walls <input id="lesson-reflection" type="text" inputmode="decimal"
+        autocomplete="off" spellcheck="false" value="${written(DefaultReflection)}"></label>
       <p id="lesson-message" role="alert"></p>
     </div>
     <div class="lesson-actions">
@@ -79,12 +83,16 @@ export function startLesson() {
   startTable(lesson.querySelector('tbody'), highlight);
   startMirroredRooms($('lesson-lattice'));
 
-  /// The width and reflection asked for, or null with the refusal shown.
+  /// The width and reflection asked for, or null with the refusal shown. Either decimal mark is read;
+  /// a refusal names the range, and an example, as the user's language writes numbers.
   function settings() {
-    const width = Number(widthInput.value), reflection = Number(reflectionInput.value);
-    const refusal = widthInput.value.trim() === '' || reflectionInput.value.trim() === ''
-      ? 'Give both the room width and the reflection factor.'
-      : program.roomRefusal(width, reflection);
+    const width = parseDecimal(widthInput.value), reflection = parseDecimal(reflectionInput.value);
+    let refusal = 'Give both the room width and the reflection factor.';
+    if (widthInput.value.trim() !== '' && reflectionInput.value.trim() !== '') {
+      refusal = program.roomRefusal(width, reflection);
+      const example = Examples[/width/.test(refusal) ? 'width' : 'reflection'];
+      if (refusal !== '') refusal = `${inNotation(refusal, locales)} Type a number such as ${written(example)}.`;
+    }
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
     widthInput.setAttribute('aria-invalid', String(refusal !== '' && /width/.test(refusal)));
@@ -160,35 +168,59 @@ export function startLesson() {
 
   $('lesson-hear').addEventListener('click', hear);
 
-  // A point is released on the room's canvas: once the program has drawn it there, play again.
-  const room = document.getElementById('room');
-  const released = () => {
-    if (!$('lesson-replay').checked) return;
-    setTimeout(hear, SettleMs);
-  };
-  room.addEventListener('pointerup', (e) => { if (e.pointerType !== 'touch') released(); });
-  room.addEventListener('touchend', (e) => { if (e.touches.length === 0) released(); });
+  // A move has ended, on the room, with a slider or a key: the panels show it at once, and the clap
+  // plays again if asked.
+  points.onMoveEnded(() => {
+    refresh(false);
+    if ($('lesson-replay').checked) hear();
+  });
 
   for (const input of [widthInput, reflectionInput]) input.addEventListener('input', () => refresh(true));
 
+  // The link of what is shown at the click, which the address then shows too, even if it had not yet
+  // caught up with the last move.
   $('lesson-copy').addEventListener('click', async () => {
+    const where = points.read();
+    if (!where) return;
+    const address = `${location.href.replace(/#.*$/, '')}#${linkOf(where, settings())}`;
+    if (state.placed) history.replaceState(null, '', address);
     try {
-      await navigator.clipboard.writeText(location.href);
+      await navigator.clipboard.writeText(address);
       note.textContent = 'Link copied.';
     } catch (_) {
-      note.textContent = 'Copy this address to keep the positions: ' + location.href;
+      note.textContent = 'Copy this address to keep the positions: ' + address;
     }
   });
 
+  /// What a link's ignored settings were and what is used instead, in a sentence each.
+  function ignoredNote(ignored) {
+    return ignored.map(({ name, text }) => {
+      const shown = text.length > 12 ? `${text.slice(0, 12)}…` : text;
+      return name === 'width'
+        ? `The link's room width of ${shown} cannot be used (it must be above 0 and at most ` +
+          `${written(MaxRoomWidthMetres)}), so the room is ${written(DefaultRoomWidthMetres)} metres wide.`
+        : `The link's reflection factor of ${shown} cannot be used (it must be above 0 and at most ` +
+          `${written(MaxReflection)}), so it is ${written(DefaultReflection)}.`;
+    }).join(' ');
+  }
+
+  /// Places the points and settings of the address's link, at the start and whenever it changes
+  /// (another link opened in the tab, back, forward). The address follows the points again once
+  /// they stand there.
   async function openLink() {
     const fragment = location.hash.replace(/^#/, '');
+    state.placed = false;
     if (fragment !== '') {
       const link = parseLink(fragment);
       if (!link) {
-        note.textContent = 'The link\'s positions could not be read, so the room starts as usual.';
+        note.textContent = fragment.length > MaxLinkLength
+          ? 'The link is longer than any link of this page, so it was left out.'
+          : 'The link\'s positions could not be read, so the points stay where they are.';
+        history.replaceState(null, '', location.href.replace(/#.*$/, ''));
       } else {
-        if (link.width !== undefined) widthInput.value = String(link.width);
-        if (link.reflection !== undefined) reflectionInput.value = String(link.reflection);
+        widthInput.value = written(link.width ?? DefaultRoomWidthMetres);
+        reflectionInput.value = written(link.reflection ?? DefaultReflection);
+        note.textContent = link.ignored ? ignoredNote(link.ignored) : '';
         await points.place('source', link.source.x, link.source.y);
         await points.place('listener', link.listener.x, link.listener.y);
       }
@@ -196,24 +228,30 @@ export function startLesson() {
     state.placed = true;
   }
 
+  // Links are followed one after the other, each once the one before stands: the first at the first
+  // picture, then each one opened in this tab (another link, back, forward).
+  let following = Promise.resolve();
+  const followLink = () => { following = following.then(openLink).then(() => { stale = !refresh(true); }); };
+  window.addEventListener('hashchange', followLink);
+
   // The panels follow the points when a picture shows them moved (or shows the first frame the
   // program has watched), at most once each LookMs; settings follow at once, on their input.
   let seen = '', stale = true, looked = -Infinity, pending = null, opened = false;
-  function follow() {
+  function look() {
     pending = null;
     looked = performance.now();
     stale = !refresh(false);
   }
-  whenShown(() => {
+  program.whenShown(() => {
     if (!opened) {
       opened = true;
-      openLink().then(() => { stale = !refresh(true); });
+      followLink();
       return;
     }
     const at = points.read();
     const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
     if (now === seen && !stale) return;
     seen = now;
-    if (pending === null) pending = setTimeout(follow, Math.max(0, looked + LookMs - performance.now()));
+    if (pending === null) pending = setTimeout(look, Math.max(0, looked + LookMs - performance.now()));
   });
 }
