@@ -148,10 +148,10 @@ async function panelsCost(browser, url) {
       const [withPanels, without] = round % 2 === 0 ? pages : [pages[1], pages[0]];
       await sleep(1000);
       const a = await Promise.all([frameCount(withPanels), frameCount(without)]);
-      const before = await withPanels.evaluate(() => window.VarnotelLesson.refreshed);
+      const before = await withPanels.evaluate(() => window.varnotel.lesson.refreshed);
       await sleep(PanelWindowSeconds * 1000);
       const b = await Promise.all([frameCount(withPanels), frameCount(without)]);
-      refreshed += (await withPanels.evaluate(() => window.VarnotelLesson.refreshed)) - before;
+      refreshed += (await withPanels.evaluate(() => window.varnotel.lesson.refreshed)) - before;
       shown.push((b[0][0] - a[0][0]) / ((b[0][1] - a[0][1]) / 1000));
       hidden.push((b[1][0] - a[1][0]) / ((b[1][1] - a[1][1]) / 1000));
       for (const page of pages) await page.close();

@@ -8,27 +8,20 @@
 #include "geometry/path_drawing.h"
 #include "platform/web/web_bridge.h"
 
+#include <emscripten/em_macros.h>
+
 #include <cstdio>
 #include <string>
 
 namespace {
 
-/// The segments the walk drew, from the first of the frame being drawn: the page calls in during the
-/// frame loop's pause, when the frame drawn last is whole.
-struct LessonWalk {
-    std::vector<WalkSegment> Segments;
-    std::int32_t LastEntry = -1;
-};
-LessonWalk Walk;
+/// The walk of every frame; its Complete segments are those of the frame shown last, whole while the
+/// page calls in, which it does only during the frame loop's pause.
+WalkRecorder Walk;
 std::string Answer;                 // the latest text handed to the page; valid until the next call
 std::vector<std::int16_t> Samples;  // the latest sound handed to the page
 
-void OnSegment(std::int32_t entry, double x0, double y0, double x1, double y1, double length, void*) {
-    // The table is walked entry by entry from 0: a lower entry than the last starts the next frame.
-    if (entry < Walk.LastEntry || Walk.LastEntry < 0) Walk.Segments.clear();
-    Walk.LastEntry = entry;
-    Walk.Segments.push_back({entry, x0, y0, x1, y1, length});
-}
+void OnFrameShown(void*) { WalkFrameComplete(Walk); }
 
 /// A JSON string of `text`; only the quote and the backslash need escaping in what the drawing holds.
 std::string Quoted(const std::string& text) {
@@ -56,8 +49,8 @@ std::string Short(double value) {
 
 /// The walk of the last frame described; "" or what is missing, such as a frame not yet watched.
 std::string Describe(EchoScene& echoes) {
-    if (Walk.Segments.empty()) return "no frame drawn yet";
-    return DescribeEchoes(Walk.Segments, static_cast<std::int64_t>(WebFramesShown()), echoes);
+    if (Walk.Complete.empty()) return "no frame drawn yet";
+    return DescribeEchoes(Walk.Complete, static_cast<std::int64_t>(WebFramesShown()), echoes);
 }
 
 std::string Problem(const std::string& what) { return "{\"error\":" + Quoted(what) + "}"; }
@@ -66,17 +59,15 @@ std::string Problem(const std::string& what) { return "{\"error\":" + Quoted(wha
 
 extern "C" {
 /// Starts (1) or stops (0) watching the path walk; the panels are shown only while it is watched.
-void WebLessonWatch(int on) {
+EMSCRIPTEN_KEEPALIVE void WebLessonWatch(int on) {
     Walk = {};
-    if (on != 0)
-        ObservePathSegments(&OnSegment, nullptr);
-    else
-        ObservePathSegments(nullptr, nullptr);
+    RecordWalk(on != 0 ? &Walk : nullptr);
+    WebWatchFrames(on != 0 ? &OnFrameShown : nullptr, nullptr);
 }
 
 /// The refusal of a room `width` metres wide with walls sending back `reflection`, or "" when both are
 /// in range.
-const char* WebLessonRefusal(double width, double reflection) {
+EMSCRIPTEN_KEEPALIVE const char* WebLessonRefusal(double width, double reflection) {
     Answer = RoomSoundRefusal({width, reflection});
     return Answer.c_str();
 }
@@ -84,7 +75,7 @@ const char* WebLessonRefusal(double width, double reflection) {
 /// The ranked paths of the last frame as JSON: {"source": [x, y], "listener": [x, y] (room units),
 /// "paths": [{rank, i, j, order, weight, image [x, y] (room units, unfolded plane), length (pixels),
 /// metres, delay (ms), gain, points [[x, y], ...] in pixels from the source}]} or {"error": text}.
-const char* WebLessonTable(double width, double reflection) {
+EMSCRIPTEN_KEEPALIVE const char* WebLessonTable(double width, double reflection) {
     const RoomSound room{width, reflection};
     EchoScene echoes;
     std::string problem = RoomSoundRefusal(room);
@@ -113,7 +104,7 @@ const char* WebLessonTable(double width, double reflection) {
 /// The picture of the mirrored rooms of the last frame as JSON: {"width", "height", "items": [[shape,
 /// colour, width, radius, [x, y, ...], label, align, rank], ...]} with the shapes numbered as
 /// LatticeShape lists them, or {"error": text}.
-const char* WebLessonDrawing() {
+EMSCRIPTEN_KEEPALIVE const char* WebLessonDrawing() {
     EchoScene echoes;
     std::string problem = Describe(echoes);
     if (!problem.empty()) return (Answer = Problem(problem)).c_str();
@@ -137,7 +128,7 @@ const char* WebLessonDrawing() {
 /// The impulse response (clap 0) or the clap heard in the room (clap 1) of the last frame as 16-bit
 /// samples at SoundSampleRateHz, as the renderer writes them; the count, or -1 with the reason in
 /// WebLessonRefusal's text. The samples are at WebLessonSamples() until the next call.
-int WebLessonSound(int clap, double width, double reflection) {
+EMSCRIPTEN_KEEPALIVE int WebLessonSound(int clap, double width, double reflection) {
     const RoomSound room{width, reflection};
     EchoScene echoes;
     Answer = RoomSoundRefusal(room);
@@ -149,9 +140,23 @@ int WebLessonSound(int clap, double width, double reflection) {
     return static_cast<int>(Samples.size());
 }
 
-const std::int16_t* WebLessonSamples() { return Samples.data(); }
+/// The live line's arrivals in the last frame, for a room `width` metres wide: the direct sound's delay
+/// and the first one-wall echo's, ms, and that echo's wall, 0 left, 1 right, 2 top, 3 bottom; null
+/// before a frame has been watched or when the width is out of range.
+EMSCRIPTEN_KEEPALIVE const double* WebLiveArrivals(double width) {
+    static double answer[3];
+    EchoScene echoes;
+    if (!RoomSoundRefusal({width, DefaultReflection}).empty() || !Describe(echoes).empty()) return nullptr;
+    const FirstArrivals first = FirstArrivalsOf(echoes, width);
+    answer[0] = first.DirectSeconds * 1000.0;
+    answer[1] = first.EchoSeconds * 1000.0;
+    answer[2] = first.EchoI < 0 ? 0 : first.EchoI > 0 ? 1 : first.EchoJ < 0 ? 2 : 3;
+    return answer;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int16_t* WebLessonSamples() { return Samples.data(); }
 /// The text of the latest refusal, for WebLessonSound.
-const char* WebLessonText() { return Answer.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* WebLessonText() { return Answer.c_str(); }
 /// Samples per second of the sounds.
-int WebLessonSampleRate() { return SoundSampleRateHz; }
+EMSCRIPTEN_KEEPALIVE int WebLessonSampleRate() { return SoundSampleRateHz; }
 }

@@ -62,6 +62,21 @@ double ArrivalDelaySeconds(double lengthPixels, double widthMetres) {
     return PathMetres(lengthPixels, widthMetres) / SpeedOfSoundMps;
 }
 
+FirstArrivals FirstArrivalsOf(const EchoScene& echoes, double widthMetres) {
+    FirstArrivals first{0.0, 0.0, 0, 0};
+    const EchoPath* echo = nullptr;
+    for (const EchoPath& path : echoes.Paths) {
+        if (path.Order == 0) first.DirectSeconds = ArrivalDelaySeconds(path.Length, widthMetres);
+        if (path.Order == 1 && (echo == nullptr || path.Length < echo->Length)) echo = &path;
+    }
+    if (echo != nullptr) {
+        first.EchoSeconds = ArrivalDelaySeconds(echo->Length, widthMetres);
+        first.EchoI = echo->I;
+        first.EchoJ = echo->J;
+    }
+    return first;
+}
+
 std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound& room) {
     std::vector<SoundArrival> arrivals;
     for (const EchoPath& path : echoes.Paths) {

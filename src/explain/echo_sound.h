@@ -74,6 +74,19 @@ double PathMetres(double lengthPixels, double widthMetres);
 /// Seconds the sound takes along a path of `lengthPixels` in a room `widthMetres` wide.
 double ArrivalDelaySeconds(double lengthPixels, double widthMetres);
 
+/// What the page's live line says of a frame: when the direct sound and the first echo off one wall
+/// arrive, and which wall that echo meets.
+struct FirstArrivals {
+    double DirectSeconds;
+    double EchoSeconds;
+    std::int32_t EchoI, EchoJ;  ///< the echo's image cell: (-1, 0) the left wall, (1, 0) the right,
+                                ///< (0, -1) the top, (0, 1) the bottom
+};
+
+/// The direct path's arrival and the earliest one-wall echo's in a room `widthMetres` wide, timed by
+/// the lengths the walk measured; of echoes that arrive together, the first in table order.
+FirstArrivals FirstArrivalsOf(const EchoScene& echoes, double widthMetres);
+
 /// One arrival per path of the table, in table order, each timed by the length the walk measured.
 std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound& room);
 

@@ -96,3 +96,24 @@ TEST(RoomSoundRefusal, AcceptsWhatTheRendererAcceptsAndNamesWhatIsWrong) {
 }
 
 }  // namespace
+
+// The live line's first echo is the shortest one-wall path, not the heaviest; a tie keeps table order.
+TEST(FirstArrivals, TheEarliestOneWallEchoAndItsWall) {
+    EchoScene echoes = HandScene();
+    const double width = 50.0;
+    FirstArrivals first = FirstArrivalsOf(echoes, width);
+    EXPECT_DOUBLE_EQ(first.DirectSeconds, ArrivalDelaySeconds(399.5, width));
+    EXPECT_DOUBLE_EQ(first.EchoSeconds, ArrivalDelaySeconds(799.0, width));
+    EXPECT_EQ(first.EchoI, 1) << "the only one-wall path is off the right wall";
+    // A lighter path off the bottom wall, later in the table but shorter, arrives first.
+    echoes.Paths.push_back({4, 0, 1, 1, 700, 0.25, 1.5, 650.0, 0, 0, {}});
+    first = FirstArrivalsOf(echoes, width);
+    EXPECT_DOUBLE_EQ(first.EchoSeconds, ArrivalDelaySeconds(650.0, width));
+    EXPECT_EQ(first.EchoI, 0);
+    EXPECT_EQ(first.EchoJ, 1);
+    // One as short off the top wall, after it in the table, does not displace it.
+    echoes.Paths.push_back({5, 0, -1, 1, 600, 0.25, -0.5, 650.0, 0, 0, {}});
+    EXPECT_EQ(FirstArrivalsOf(echoes, width).EchoJ, 1);
+    // Twice the room, twice every delay.
+    EXPECT_DOUBLE_EQ(FirstArrivalsOf(echoes, 2 * width).EchoSeconds, 2 * ArrivalDelaySeconds(650.0, width));
+}

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
-const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
+const { siteDir } = require('./site_modules.js');
 const renderPath = process.env.VARNOTEL_RENDER || path.join(root, 'build', 'default', 'bin', 'varnotel-render');
 const chromiumPath = process.env.VARNOTEL_CHROMIUM || '/usr/bin/chromium';
 

@@ -3,10 +3,11 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const { siteDir } = require('./browser.js');
+const { importSite } = require('./site_modules.js');
+
 // The built site's copy: its key codes are written from the desktop program's table at build time.
-const input = require(path.join(siteDir, 'input.js'));
+let input;
+test.before(async () => { input = await importSite('input.js'); });
 
 test('a viewport point maps to the canvas pixel under it, whatever the canvas is scaled to', () => {
   const cases = [

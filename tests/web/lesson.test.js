@@ -14,8 +14,8 @@ web.siteForTests(test, (started) => ({ url, browser } = started));
 /// Opens the page at `fragment` and waits until the link has been followed and the panels filled.
 async function openLesson(fragment) {
   const opened = await web.openSite(browser, url + fragment);
-  await opened.page.waitForFunction(() => window.VarnotelLesson && window.VarnotelLesson.placed &&
-    window.VarnotelLesson.refreshed > 0, null, { timeout: 15000 });
+  await opened.page.waitForFunction(() => window.varnotel.lesson && window.varnotel.lesson.placed &&
+    window.varnotel.lesson.refreshed > 0, null, { timeout: 15000 });
   await web.waitFrames(opened.page);
   return opened;
 }
@@ -112,16 +112,16 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
 
 test('Hear starts audio only when asked, and plays the clap', async () => {
   const { page, errors } = await openLesson('');
-  assert.equal(await page.evaluate(() => window.VarnotelLesson.audio), null, 'an audio context before any click');
+  assert.equal(await page.evaluate(() => window.varnotel.lesson.audio), null, 'an audio context before any click');
   await page.getByRole('button', { name: /Hear/ }).click();
-  await page.waitForFunction(() => window.VarnotelLesson.audio && window.VarnotelLesson.audio.state === 'running',
+  await page.waitForFunction(() => window.varnotel.lesson.audio && window.varnotel.lesson.audio.state === 'running',
     null, { timeout: 5000 });
-  assert.equal(await page.evaluate(() => window.VarnotelLesson.played), 1);
+  assert.equal(await page.evaluate(() => window.varnotel.lesson.played), 1);
   // With the switch on, releasing a point plays again.
   await page.getByRole('checkbox', { name: /Play again/ }).check();
   const at = await web.clientPoint(page, 400, 100);
   await page.mouse.click(at.x, at.y);
-  await page.waitForFunction(() => window.VarnotelLesson.played === 2, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.varnotel.lesson.played === 2, null, { timeout: 5000 });
   assert.deepEqual(errors, []);
   await page.close();
 });

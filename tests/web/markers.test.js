@@ -67,9 +67,9 @@ for (const layout of layouts) {
     const { context, page, errors } = await openLayout(layout);
     for (const p of positions) {
       await page.evaluate(([s, l]) => Promise.all([
-        window.VarnotelPoints.place('source', s.x, s.y), window.VarnotelPoints.place('listener', l.x, l.y),
+        window.varnotel.points.place('source', s.x, s.y), window.varnotel.points.place('listener', l.x, l.y),
       ]), [p.source, p.listener]);
-      assert.deepEqual(await page.evaluate(() => window.VarnotelPoints.read()), { source: p.source, listener: p.listener },
+      assert.deepEqual(await page.evaluate(() => window.varnotel.points.read()), { source: p.source, listener: p.listener },
         `${p.name}: the points stand where they were put`);
       const marks = await marksAt(page, p.source, p.listener);
       await assertCentred(page, 'source', marks.source, p.source, p.name);
@@ -97,7 +97,7 @@ test('the marks leave the canvas as the program drew it and let a drag through t
   const { context, page, errors } = await openLayout(layouts[0]);
   const source = { x: 200, y: 150 }, listener = { x: 600, y: 420 };
   await page.evaluate(([s, l]) => Promise.all([
-    window.VarnotelPoints.place('source', s.x, s.y), window.VarnotelPoints.place('listener', l.x, l.y),
+    window.varnotel.points.place('source', s.x, s.y), window.varnotel.points.place('listener', l.x, l.y),
   ]), [source, listener]);
   const marks = await marksAt(page, source, listener);
   await web.waitFrames(page);

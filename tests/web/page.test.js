@@ -37,7 +37,7 @@ async function holdStill(page) {
 /// Waits until the points read back as `expected` (canvas pixels; listener or source may be omitted).
 async function waitPoints(page, expected) {
   await page.waitForFunction((e) => {
-    const at = window.VarnotelPoints.read();
+    const at = window.varnotel.points.read();
     return at && (!e.source || (at.source.x === e.source.x && at.source.y === e.source.y)) &&
       (!e.listener || (at.listener.x === e.listener.x && at.listener.y === e.listener.y));
   }, expected, { timeout: 10000 });
@@ -271,10 +271,10 @@ test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc
   await page.focus('#source-x');
   await page.keyboard.press('PageUp');
   await page.waitForFunction(() => {
-    const at = window.VarnotelPoints.read();
+    const at = window.varnotel.points.read();
     return at && at.source.x !== 266;
   }, null, { timeout: 10000 });
-  const sourceX = await page.evaluate(() => window.VarnotelPoints.read().source.x);
+  const sourceX = await page.evaluate(() => window.varnotel.points.read().source.x);
   await page.waitForTimeout(200);
   const stillAt = await page.evaluate(() => window.varnotel.framesShown());
   await page.waitForTimeout(300);
@@ -307,7 +307,7 @@ test('the spoken line says where the points are and when the sound arrives, and 
   }));
   assert.equal(changes, 0, 'the line changed while nothing moved');
 
-  await page.evaluate(() => window.VarnotelPoints.place('source', 100, 300));
+  await page.evaluate(() => window.varnotel.points.place('source', 100, 300));
   await page.waitForFunction(() => /Source at 100, 300/.test(document.getElementById('where').textContent), null,
     { timeout: 5000 });
   // The line's times are those of the lesson's table beside it, the program's own path lengths: the
@@ -316,12 +316,12 @@ test('the spoken line says where the points are and when the sound arrives, and 
   const agreesWithTable = async (width) => {
     // The table is looked at a few times a second: wait for one of these points and this width.
     await page.waitForFunction((w) => {
-      const lesson = window.VarnotelLesson;
+      const lesson = window.varnotel.lesson;
       const direct = lesson.table && lesson.table.find((p) => p.order === 0);
       return lesson.width === w && direct && Math.round(direct.points[0][0]) === 100 &&
         Math.round(direct.points[0][1]) === 300;
     }, width, { timeout: 5000 });
-    const paths = await page.evaluate(() => window.VarnotelLesson.table);
+    const paths = await page.evaluate(() => window.varnotel.lesson.table);
     const direct = paths.find((p) => p.order === 0);
     const echo = paths.filter((p) => p.order === 1).reduce((a, b) => (b.delay < a.delay ? b : a));
     const expected = `direct sound arrives after ${Math.round(direct.delay)} ms, the first echo, off the ` +

@@ -1,4 +1,4 @@
-# Writes key_codes.js, the codes of input_codes.h for the page's input.js: every scalar code, the
+# Writes key_codes.js, a module of the codes of input_codes.h for the page's input.js: every scalar code, the
 # table of keys without a character by their names, and the codes of Alt with a letter.
 # cmake -DHEADER=.../input_codes.h -DOUTPUT=.../key_codes.js -P key_codes.cmake
 file(READ ${HEADER} text)
@@ -22,7 +22,7 @@ foreach(k RANGE ${last})
   list(GET names ${k} name)
   list(GET rows ${k} row)
   string(REGEX REPLACE "[{}]" "" row "${row}")
-  string(APPEND table "      ${name}: [${row}],\n")
+  string(APPEND table "  ${name}: [${row}],\n")
 endforeach()
 
 string(REGEX MATCH "AltLetterCodes\\[26\\] = {([^}]*)}" found "${text}")
@@ -44,15 +44,10 @@ if(scalars STREQUAL "")
   message(FATAL_ERROR "${HEADER}: no scalar codes found")
 endif()
 
+string(REGEX REPLACE "    ([A-Za-z]+): ([0-9]+),\n" "export const \\1 = \\2;\n" scalars "${scalars}")
 file(WRITE ${OUTPUT} "// The codes every backend reports, written from input_codes.h when the site is built: edit that file.
-'use strict';
-
-(function (exports) {
-  Object.assign(exports, {
-${scalars}    // Keys without a character: plain, with Shift, with Ctrl, with Alt.
-    NoCharKeyCodes: {
-${table}    },
-    AltLetterCodes: [${letters}],
-  });
-})(typeof module === 'object' && module.exports ? module.exports : (window.VarnotelKeyCodes = {}));
+${scalars}/// Keys without a character: plain, with Shift, with Ctrl, with Alt.
+export const NoCharKeyCodes = Object.freeze({
+${table}});
+export const AltLetterCodes = Object.freeze([${letters}]);
 ")

@@ -42,6 +42,9 @@ struct WebShared {
     /// the capacity means "too many to list".
     std::uint32_t CanvasLit[PlottedListCapacity];
     int CanvasLitCount = 0;
+    /// Told of each frame as its pause begins (WebWatchFrames).
+    void (*FrameShown)(void*) = nullptr;
+    void* FrameShownContext = nullptr;
 };
 
 WebShared Shared;
@@ -114,6 +117,7 @@ std::uint8_t TakeKey() {
 // loop resumes where it stopped. An Esc waiting in the queue ends the hold, so that the next key read
 // stops the program as it always does.
 void PauseMs(std::uint16_t ms) {
+    if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
     emscripten_sleep(ms);
     while (Shared.Paused && Shared.State == WebRunState::Running && !Shared.EscQueued)
         emscripten_sleep(KeyPollMs);
@@ -152,3 +156,8 @@ int WebPaused() { return Shared.Paused ? 1 : 0; }
 int WebState() { return static_cast<int>(Shared.State); }
 
 std::uint32_t WebFramesShown() { return Pages.ShownCount; }
+
+void WebWatchFrames(void (*shown)(void* context), void* context) {
+    Shared.FrameShown = shown;
+    Shared.FrameShownContext = context;
+}

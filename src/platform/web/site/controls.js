@@ -1,10 +1,18 @@
 // The controls beside the room for those without a mouse: sliders that place the source and the
 // listener with the same input a click gives, a pause for the motion, the reset the leftmost column
 // does, and a line, read out by screen readers, of where the points are and when the sound arrives.
-'use strict';
+import * as points from './points.js';
+import * as program from './program.js';
+import { counters } from './page.js';
+import { DefaultRoomWidthMetres } from './program_constants.js';
 
-(function () {
-  const points = window.VarnotelPoints;
+/// The room width the live line times its sounds for, metres: the lesson's, once it shows one.
+let widthOf = () => null;
+/// Lets the live line follow the room width `width()` gives (metres, or null for the program's default).
+export function followWidth(width) { widthOf = width; }
+
+/// Wires the controls beside the room.
+export function startControls() {
   const pauseButton = document.getElementById('pause');
   const resetButton = document.getElementById('reset');
   const where = document.getElementById('where');
@@ -26,10 +34,10 @@
   // held again once the last one is done, so the held picture shows the points where they now are.
   function run(placement) {
     placing++;
-    if (held) window.varnotel.setPaused(false);
+    if (held) program.setPaused(false);
     return placement().finally(() => {
       placing--;
-      if (placing === 0 && held) window.varnotel.setPaused(true);
+      if (placing === 0 && held) program.setPaused(true);
     });
   }
 
@@ -55,26 +63,18 @@
   }
 
   pauseButton.addEventListener('click', () => {
-    if (!window.varnotel.isReady()) return;
+    if (!program.isReady()) return;
     held = !held;
-    if (placing === 0) window.varnotel.setPaused(held);
+    if (placing === 0) program.setPaused(held);
     pauseButton.textContent = held ? 'Resume' : 'Pause';
-    if (!window.varnotel.counters.ended) status.textContent = held ? 'Paused.' : 'Running.';
+    if (!counters.ended) status.textContent = held ? 'Paused.' : 'Running.';
   });
 
   resetButton.addEventListener('click', () => run(() => points.reset()));
 
-  /// When the direct sound and the first echo arrive for points given in canvas pixels, in a room as
-  /// wide as the lesson's table beside it says (its default where the page shows no lesson).
-  function arrivalsFor(at) {
-    const room = (p) => ({ x: p.x / points.MaxX, y: p.y / points.MaxY });
-    const lesson = window.VarnotelLesson;
-    const width = lesson && lesson.width ? lesson.width : window.VarnotelDelays.RoomWidthM;
-    return window.VarnotelDelays.arrivals(room(at.source), room(at.listener), width);
-  }
-
   function describe(at) {
-    const a = arrivalsFor(at);
+    const a = program.liveArrivals(widthOf() ?? DefaultRoomWidthMetres);
+    if (a === null) return '';
     return `Source at ${at.source.x}, ${at.source.y}; listener at ${at.listener.x}, ${at.listener.y} ` +
       `(pixels across and down the ${points.MaxX + 1} by ${points.MaxY + 1} room). ` +
       `The direct sound arrives after ${Math.round(a.directMs)} ms, the first echo, off the ${a.wall} wall, ` +
@@ -94,4 +94,4 @@
     if (where.textContent !== text) where.textContent = text;
   }
   setInterval(follow, FollowMs);
-})();
+}

@@ -1,12 +1,12 @@
 // The source and the listener marked over the room, each where it stands, following the points once
 // a display frame; a legend names the two marks and one switch hides them. Nothing is drawn on the
 // room canvas itself: the marks are elements on a layer above it that lets the pointer through.
-'use strict';
+import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
+import * as points from './points.js';
 
-(function () {
-  const SurfaceWidth = 800, SurfaceHeight = 600;
+/// Marks the points over the room's canvas from now on.
+export function startMarkers() {
   const canvas = document.getElementById('room');
-  const points = window.VarnotelPoints;
 
   // The overlay needs a positioned box around the canvas; a page without one gets it here.
   let stage = document.getElementById('stage');
@@ -79,4 +79,4 @@
     }
   }
   requestAnimationFrame(update);
-})();
+}

@@ -2,10 +2,12 @@
 // markers and link. Linked into the web site only.
 #include "scene/scene_state.h"
 
+#include <emscripten/em_macros.h>
+
 extern "C" {
 /// The source's and the listener's positions in room units as the last frame left them: source x,
 /// source y, listener x, listener y. All four are 0 until the first frame has installed the defaults.
-const double* WebPoints() {
+EMSCRIPTEN_KEEPALIVE const double* WebPoints() {
     static double points[4];
     points[0] = Scene.SourceX;
     points[1] = Scene.SourceY;

@@ -1,0 +1,34 @@
+// The page's one entry: starts the program on the room's canvas, then the parts around it, in the
+// order each needs the one before. Every module states what it uses; only this one starts them.
+import { startPage, whenReady, counters } from './page.js';
+import { startMarkers } from './markers.js';
+import { startControls, followWidth } from './controls.js';
+import { startLesson, lessonWidth, state as lessonState } from './lesson.js';
+import * as points from './points.js';
+import * as program from './program.js';
+
+// ?lesson=off leaves the page without the panels, for comparing the frame rate.
+const withLesson = new URLSearchParams(location.search).get('lesson') !== 'off';
+
+// What the tests and the benchmark read; nothing of the page depends on it.
+window.varnotel = {
+  counters,
+  framesShown: program.framesShown,
+  isReady: program.isReady,
+  setPaused: program.setPaused,
+  isPaused: program.isPaused,
+  points,
+  lesson: withLesson ? lessonState : null,
+};
+
+startPage();
+whenReady(() => {
+  // The live line and the lesson describe the walk of the frame shown last.
+  program.watchWalk();
+  startMarkers();
+  startControls();
+  if (withLesson) {
+    startLesson();
+    followWidth(lessonWidth);
+  }
+});

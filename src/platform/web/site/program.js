@@ -1,0 +1,115 @@
+// The program as the page's scripts see it: loading it, and every call the page makes into it. The
+// only module that touches the WebAssembly module's functions and memory; the rest import these.
+import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
+
+/// Where the program is: before the page opened, running frames, or stopped by Esc.
+export const RunState = Object.freeze({ NotStarted: 0, Running: 1, Ended: 2 });
+
+let ready = false;
+const M = () => window.Module;
+
+/// Whether the program has started: its functions fail before then.
+export const isReady = () => ready;
+
+/// Text the program returns: a pointer to UTF-8 ending in a zero byte, valid until its next answer.
+function text(pointer) {
+  const heap = M().HEAPU8;
+  let end = pointer;
+  while (heap[end] !== 0) end++;
+  return new TextDecoder().decode(heap.subarray(pointer, end));
+}
+
+/// Loads the program (varnotel.js, or the one-file page's copy written into it) with `hooks`:
+/// onReady() once it runs, onFail(what) when it cannot load or aborts, print and printErr.
+export function loadProgram(hooks) {
+  // The program's WebAssembly is fetched here rather than by varnotel.js, whose own fetch fails
+  // unseen from a disk folder (a page there may not read the file beside it). The one-file page has
+  // the WebAssembly inside its script and no file to fetch.
+  const inPage = document.getElementById('varnotel-program');
+  function loadWasm(imports, receive) {
+    fetch('varnotel.wasm', { credentials: 'same-origin' })
+      .then((response) => {
+        if (!response.ok) throw new Error(`varnotel.wasm: ${response.status} ${response.statusText}`.trim());
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receive(result.instance, result.module))
+      .catch((e) => hooks.onFail(/varnotel\.wasm/.test(e.message) ? e.message : `varnotel.wasm: ${e.message}`));
+    return {};
+  }
+  window.Module = {
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+    onAbort: (what) => hooks.onFail(String(what)),
+    instantiateWasm: inPage ? undefined : loadWasm,
+    onRuntimeInitialized() {
+      ready = true;
+      hooks.onReady();
+    },
+  };
+  const script = document.createElement('script');
+  if (inPage) {
+    script.textContent = inPage.textContent;
+  } else {
+    script.src = 'varnotel.js';
+    script.onerror = () => hooks.onFail(`${script.src} did not load`);
+  }
+  document.body.appendChild(script);
+}
+
+// ---- the backend's functions ----
+export const mouseEvent = (x, y, code) => M()._WebMouseEvent(x, y, code);
+export const keyChar = (code) => M()._WebKeyChar(code);
+export const keyPair = (code) => M()._WebKeyPair(code);
+export const runState = () => (ready ? M()._WebState() : RunState.NotStarted);
+/// Frames whose picture has been shown since the program started; 0 before.
+export const framesShown = () => (ready ? M()._WebFramesShown() >>> 0 : 0);
+/// Holds the motion (true) or lets it go on; false before the program runs.
+export function setPaused(paused) {
+  if (!ready) return false;
+  M()._WebSetPaused(paused ? 1 : 0);
+  return true;
+}
+export const isPaused = () => ready && M()._WebPaused() !== 0;
+
+let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
+/// The picture shown, as an ImageData, when it changed since the last call; else null.
+export function changedPicture() {
+  const pointer = M()._WebChangedPicture();
+  if (pointer === 0) return null;
+  if (picture === null) {
+    const bytes = new Uint8ClampedArray(M().HEAPU8.buffer, pointer, SurfaceWidth * SurfaceHeight * 4);
+    picture = new ImageData(bytes, SurfaceWidth, SurfaceHeight);
+  }
+  return picture;
+}
+
+/// The source's and the listener's positions in room units as the last frame left them, [sx, sy, lx, ly].
+export const roomPoints = () => new Float64Array(M().HEAPU8.buffer, M()._WebPoints(), 4);
+
+// ---- the explanations of the last frame ----
+/// Starts watching the path walk, which the explanations below describe.
+export const watchWalk = () => M()._WebLessonWatch(1);
+/// "" when a room `width` metres wide with walls sending back `reflection` is in range, else why not.
+export const roomRefusal = (width, reflection) => text(M()._WebLessonRefusal(width, reflection));
+/// The ranked paths of the last frame: {paths: [...]} or {error}.
+export const lessonTable = (width, reflection) => JSON.parse(text(M()._WebLessonTable(width, reflection)));
+/// The mirrored rooms of the last frame as shapes: {width, height, items} or {error}.
+export const lessonDrawing = () => JSON.parse(text(M()._WebLessonDrawing()));
+/// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}.
+export function lessonSound(clap, width, reflection) {
+  const count = M()._WebLessonSound(clap ? 1 : 0, width, reflection);
+  if (count < 0) return { refusal: text(M()._WebLessonText()) };
+  const samples = new Int16Array(M().HEAPU8.buffer, M()._WebLessonSamples(), count).slice();
+  return { rate: M()._WebLessonSampleRate(), samples };
+}
+/// Walls by the number the program gives them.
+const Walls = ['left', 'right', 'top', 'bottom'];
+/// When the direct sound and the first echo arrive in the last frame, in a room `width` metres wide:
+/// {directMs, echoMs, wall}, or null before a frame has been watched.
+export function liveArrivals(width) {
+  const pointer = M()._WebLiveArrivals(width);
+  if (pointer === 0) return null;
+  const v = new Float64Array(M().HEAPU8.buffer, pointer, 3);
+  return { directMs: v[0], echoMs: v[1], wall: Walls[v[2]] };
+}
