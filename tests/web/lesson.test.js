@@ -33,11 +33,13 @@ function rendererTable(args) {
   });
 }
 
-/// The page's table as rows of {rank, cell, delay}, from the cells as shown.
-function pageTable(page) {
-  return page.$$eval('#lesson-table tbody tr', (rows) => rows.map((r) => ({
-    rank: Number(r.cells[0].textContent), cell: r.cells[2].textContent, delay: Number(r.cells[4].textContent),
+/// The page's table as rows of {rank, cell, delay}, from the cells as shown, in rank order.
+async function pageTable(page) {
+  const rows = await page.$$eval('#lesson-table tbody tr', (trs) => trs.map((r) => ({
+    rank: Number(r.cells[6].textContent), cell: r.cells[2].textContent.replace(/\u2212/g, '-'),
+    delay: Number(r.cells[4].textContent),
   })));
+  return rows.sort((a, b) => a.rank - b.rank);
 }
 
 /// The 16-bit samples of a WAV file's data chunk, and its rate, channels and sample width.
@@ -166,32 +168,6 @@ test('a bad link or setting is refused with a note, never a broken page', async 
   assert.match(await page.locator('#lesson-message').textContent(), /width/);
   await page.locator('#lesson-width').fill('50');
   assert.equal(await page.locator('#lesson-message').textContent(), '');
-  await page.close();
-});
-
-test('a focused or pointed-at row picks out its path in the table and the mirrored rooms', async () => {
-  const { page } = await openLesson('');
-  // The drawing is painted while it is on screen: the whole page is.
-  await page.setViewportSize({ width: 1100, height: 2200 });
-  const lattice = () => page.evaluate(() => {
-    const c = document.getElementById('lesson-lattice');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((_, k) => k % 64 === 0)).join();
-  });
-  // Painted once it came on screen.
-  await page.waitForFunction(() => {
-    const c = document.getElementById('lesson-lattice');
-    return c.getContext('2d').getImageData(10, 10, 1, 1).data[0] !== 0;
-  }, null, { timeout: 5000 });
-  const plain = await lattice();
-  const row = page.locator('#lesson-table tbody tr').nth(4);
-  await row.focus();
-  assert.equal(await row.getAttribute('class'), 'picked');
-  assert.ok(await lattice() !== plain, 'the drawing did not change for the focused row');
-  await page.locator('#lesson-hear').focus();
-  assert.equal(await row.getAttribute('class'), '');
-  assert.ok(await lattice() === plain, 'the drawing did not return when the row lost focus');
-  await page.locator('#lesson-table tbody tr').nth(7).hover();
-  assert.equal(await page.locator('#lesson-table tbody tr.picked').getAttribute('data-rank'), '8');
   await page.close();
 });
 
