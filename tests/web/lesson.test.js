@@ -36,8 +36,8 @@ function rendererTable(args) {
 /// The page's table as rows of {rank, cell, delay}, from the cells as shown, in rank order.
 async function pageTable(page) {
   const rows = await page.$$eval('#lesson-table tbody tr', (trs) => trs.map((r) => ({
-    rank: Number(r.cells[6].textContent), cell: r.cells[2].textContent.replace(/\u2212/g, '-'),
-    delay: Number(r.cells[4].textContent),
+    rank: Number(r.cells[6].textContent), cell: r.cells[5].textContent.replace(/\u2212/g, '-'),
+    delay: Number(r.cells[2].textContent),
   })));
   return rows.sort((a, b) => a.rank - b.rank);
 }

@@ -61,10 +61,12 @@ for (const [width, height, density] of screens) {
     const box = (selector) => page.locator(selector).evaluate((e) => e.getBoundingClientRect().toJSON());
 
     // Hear, reached as a reader would, leaves the room in view beside it.
-    await page.locator('#lesson-hear').scrollIntoViewIfNeeded();
+    // In the middle of the screen, as a reader brings it there: the live line above it changes length.
+    await page.locator('#lesson-hear').evaluate((e) => e.scrollIntoView({ block: 'center' }));
     await page.locator('#lesson-hear').click();
     assert.ok(inView(await box('#room'), viewport), `the room left the screen when Hear was pressed: ${JSON.stringify(await box('#room'))}`);
-    assert.ok(inView(await box('#lesson-hear'), viewport), 'Hear is not in view');
+    const hear = await box('#lesson-hear');
+    assert.ok(inView(hear, viewport), `Hear is not in view: ${JSON.stringify(hear)}`);
 
     // A row picked from the keyboard: the row, the room and the sentence are in view together.
     await page.locator('#lesson-table tbody tr').first().focus();
@@ -76,6 +78,10 @@ for (const [width, height, density] of screens) {
     assert.ok(inView(await box('#room'), viewport), 'the room left the screen when a row was picked');
     const stage = await box('#stage');
     assert.ok(rowBox.top >= stage.bottom - 0.5 || rowBox.left >= stage.right - 0.5, 'the picked row is under the room');
+    // Nor under the views' panel that heads the column beside the room.
+    const panel = await box('#view-panel');
+    if (panel.height > 0) assert.ok(rowBox.top >= panel.bottom - 0.5, 'the picked row is under the views\' panel');
+    assert.ok(inView(await box('#path-sentence'), viewport), 'the picked path\'s sentence is not in view');
     assert.match(await page.locator('#path-sentence').textContent(), /^Path \d+: /);
 
     // The mirrored rooms in the room's place: every image of three walls and the listener labelled.
@@ -233,7 +239,7 @@ test('in forced colours, light and dark, both marks stay visible over the black 
 test('the table is by delay, says so, keeps the rank as a column, switches to rank, and is one tab stop', async () => {
   const { page, close } = await openLesson('#source=150,420&listener=610,180');
   const rows = () => page.$$eval('#lesson-table tbody tr', (trs) => trs.map((r) => ({
-    heard: Number(r.cells[0].textContent), delay: Number(r.cells[4].textContent), rank: Number(r.cells[6].textContent),
+    heard: Number(r.cells[0].textContent), delay: Number(r.cells[2].textContent), rank: Number(r.cells[6].textContent),
     stop: r.tabIndex })));
   let shown = await rows();
   assert.equal(shown.length, 25);

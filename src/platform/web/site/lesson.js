@@ -55,7 +55,6 @@ export function startLesson() {
       ${[0, 1, 2, 3].map((n) => `<label class="walls-${n}"><input type="radio" name="walls" value="${n}"${n === 3 ? ' checked' : ''}>` +
         `<span class="walls-key" aria-hidden="true" style="--order-colour: ${OrderColours[n]}"></span>${n}</label>`).join('')}
     </fieldset>`;
-  stage.insertBefore(bar, stage.firstChild);
   const mirroredHost = document.createElement('div');
   mirroredHost.id = 'mirrored-host';
   mirroredHost.hidden = true;
@@ -64,7 +63,10 @@ export function startLesson() {
   sentence.id = 'path-sentence';
   sentence.setAttribute('aria-live', 'polite');
   sentence.textContent = 'Pick a path in the table, or an image in the mirrored rooms, to follow it here.';
-  roomBox.after(sentence);
+  // Wide, the bar and the sentence head the column beside the room; stacked, they go with the room.
+  const panel = document.createElement('div');
+  panel.id = 'view-panel';
+  stage.after(panel);
 
   lesson.setAttribute('aria-labelledby', 'lesson-title');
   lesson.innerHTML = `
@@ -83,7 +85,7 @@ export function startLesson() {
       <button type="button" id="lesson-copy">Copy link</button>
       <p id="lesson-note" role="status"></p>
     </div>
-    <fieldset class="choice" id="order-choice"><legend>Order of the table</legend>
+    <fieldset class="choice" id="order-choice"><legend>Order of the rows</legend>
       <label><input type="radio" name="order" value="delay" checked> as they are heard (by delay)</label>
       <label><input type="radio" name="order" value="rank"> as the program draws them (by rank)</label>
     </fieldset>
@@ -91,8 +93,8 @@ export function startLesson() {
       <table id="lesson-table" aria-describedby="lesson-columns">
         <caption></caption>
         <thead><tr>
-          <th scope="col">Heard</th><th scope="col">Walls met</th><th scope="col">Mirror image (i, j)</th>
-          <th scope="col">Length, m</th><th scope="col">Delay, ms</th><th scope="col">Gain</th>
+          <th scope="col">Heard</th><th scope="col">Walls met</th><th scope="col">Delay, ms</th>
+          <th scope="col">Gain</th><th scope="col">Length, m</th><th scope="col">Mirror image (i, j)</th>
           <th scope="col">Rank</th><th scope="col">Reflection points, px</th>
         </tr></thead>
         <tbody></tbody>
@@ -102,10 +104,10 @@ export function startLesson() {
     <dl id="lesson-columns">
       <dt>Heard</dt><dd>Which arrives first (1), second (2) and so on.</dd>
       <dt>Walls met</dt><dd>The walls the <a class="term" href="#term-path">path</a> bounces off, in order; a corner counts as two walls at once.</dd>
-      <dt>Mirror image (i, j)</dt><dd>The <a class="term" href="#term-image-source">mirror image</a> the path seems to come from: i copies of the room to the right (minus: to the left), j copies down (minus: up).</dd>
-      <dt>Length, m</dt><dd>How far the sound travels along the path, in metres.</dd>
       <dt>Delay, ms</dt><dd>The <a class="term" href="#term-delay">delay</a>: how long after the clap it arrives, in thousandths of a second.</dd>
       <dt>Gain</dt><dd>How strong it arrives (its <a class="term" href="#term-loudness">loudness</a>): weaker for a longer path and for every wall.</dd>
+      <dt>Length, m</dt><dd>How far the sound travels along the path, in metres.</dd>
+      <dt>Mirror image (i, j)</dt><dd>The <a class="term" href="#term-image-source">mirror image</a> the path seems to come from: i copies of the room to the right (minus: to the left), j copies down (minus: up).</dd>
       <dt>Rank</dt><dd>The order in which the program draws the paths (nearest image first, as if the room were square). It is neither the order they are heard in nor how loud they are.</dd>
       <dt>Reflection points, px</dt><dd>Where the path meets each wall, in pixels across and down the room's picture.</dd>
     </dl></details>`;
@@ -113,7 +115,9 @@ export function startLesson() {
   const teacher = teacherLink(oneFile);
   const header = document.querySelector('header');
   if (header) header.appendChild(teacher);
-  lesson.append(tryThisSection((fragment) => apply(fragment)), glossarySection());
+  // Things to try before the long table; the words after everything that uses them.
+  lesson.querySelector('#order-choice').before(tryThisSection((fragment) => apply(fragment), () => hear()));
+  lesson.append(glossarySection());
 
   const $ = (id) => document.getElementById(id);
   const widthInput = $('lesson-width'), reflectionInput = $('lesson-reflection');
@@ -122,13 +126,30 @@ export function startLesson() {
   let table = null;  // the last table shown: {source, listener, paths}
 
   document.body.classList.add('with-lesson');
-  // Stacked, the room stays at the top of the screen: what the page scrolls to must land below it.
-  new ResizeObserver(() => {
-    const stacked = lesson.getBoundingClientRect().top >= stage.getBoundingClientRect().bottom - 1 &&
-      getComputedStyle(stage).position === 'sticky' && stage.getBoundingClientRect().left <= lesson.getBoundingClientRect().left + 1;
-    document.documentElement.style.scrollPaddingTop = stacked ? `${stage.offsetHeight + 8}px` : '';
-    document.documentElement.style.setProperty('--stage-height', stacked ? `${stage.offsetHeight + 8}px` : '0px');
-  }).observe(stage);
+  // The layout style.css chooses: the room beside the text, or above it.
+  const wide = window.matchMedia('(min-aspect-ratio: 7 / 5) and (min-width: 40rem), (min-width: 60rem)');
+  function arrange() {
+    if (wide.matches) {
+      panel.append(bar, sentence);
+    } else {
+      stage.insertBefore(bar, stage.firstChild);
+      roomBox.after(sentence);
+    }
+    document.body.classList.toggle('stacked', !wide.matches);
+    covered();
+  }
+  // What stays at the top of the screen (the room stacked, the panel beside it) covers what the page
+  // scrolls to: that must land below it.
+  function covered() {
+    const top = wide.matches ? panel.offsetHeight + 8 : stage.offsetHeight + 8;
+    document.documentElement.style.scrollPaddingTop = `${top}px`;
+    document.documentElement.style.setProperty('--covered', `${top}px`);
+  }
+  wide.addEventListener('change', arrange);
+  arrange();
+  const resized = new ResizeObserver(covered);
+  resized.observe(stage);
+  resized.observe(panel);
 
   startTable($('lesson-table'), (rank) => pick(rank));
   startMirroredRooms(mirroredHost, (rank) => pick(rank));

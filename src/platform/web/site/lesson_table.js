@@ -22,13 +22,13 @@ const one = fixed(1), two = fixed(2), three = fixed(3);
 const gain = new Intl.NumberFormat('en', { minimumSignificantDigits: 3, maximumSignificantDigits: 3, useGrouping: false });
 const minus = (n) => (n < 0 ? `\u2212${-n}` : String(n));
 
-/// The cells of the row of `path`, heard `heard`th: heard, walls met, mirror image, length, delay,
-/// gain, rank and reflection points.
+/// The cells of the row of `path`, heard `heard`th: heard, walls met, delay, gain, length, mirror
+/// image, rank and reflection points; what a pupil reads first stands first, for a narrow column.
 export function rowCells(path, heard) {
   const reflections = path.points.slice(1, -1);
   const walls = wallsMet(reflections);
-  return [String(heard), walls.length === 0 ? 'none: direct' : walls.join(', '), `${minus(path.i)}, ${minus(path.j)}`,
-    two.format(path.metres), three.format(path.delay), gain.format(path.gain), String(path.rank),
+  return [String(heard), walls.length === 0 ? 'none: direct' : walls.join(', '), three.format(path.delay),
+    gain.format(path.gain), two.format(path.metres), `${minus(path.i)}, ${minus(path.j)}`, String(path.rank),
     reflections.map(([x, y]) => `(${one.format(x)}, ${one.format(y)})`).join(' ') || '\u2013'];
 }
 

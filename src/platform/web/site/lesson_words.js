@@ -29,12 +29,13 @@ export function termLink(key, words) {
   return element('a', { href: `#term-${key}`, class: 'term' }, [words]);
 }
 
-/// The "Try this" section; `apply(fragment)` sets a set-up up.
-export function tryThisSection(apply) {
+/// The "Try this" section; `apply(fragment)` sets a set-up up, `hear()` plays the clap.
+export function tryThisSection(apply, hear) {
   const list = element('ol', { class: 'activities' });
   for (const a of Activities.activities) {
     const buttons = [element('button', { type: 'button', 'data-setup': a.setup }, [text('activities.setup')])];
     if (a.compare) buttons.push(element('button', { type: 'button', 'data-setup': a.compare }, [text('activities.compare')]));
+    buttons.push(element('button', { type: 'button', class: 'activity-hear' }, [text('activities.hear')]));
     list.append(element('li', { id: `activity-${a.id}` }, [
       element('h3', {}, [text(a.title)]),
       element('p', {}, [text(a.do)]),
@@ -45,8 +46,9 @@ export function tryThisSection(apply) {
   const section = element('section', { id: 'try-this', 'aria-labelledby': 'try-this-title' },
     [element('h2', { id: 'try-this-title' }, [text('activities.heading')]), element('p', {}, [text('activities.intro')]), list]);
   section.addEventListener('click', (e) => {
-    const button = e.target.closest('button[data-setup]');
-    if (button) apply(button.dataset.setup);
+    const button = e.target.closest('button');
+    if (button && button.dataset.setup) apply(button.dataset.setup);
+    else if (button && button.classList.contains('activity-hear')) hear();
   });
   return section;
 }

@@ -104,7 +104,8 @@ function fit() {
   if (Math.abs(now - unit) / unit < 0.01 && drawn !== '') return;
   unit = now;
   textPx = width >= RoomyWidthPx ? RoomyTextPx : LeastTextPx;
-  svg.style.setProperty('--text-size', `${(textPx * unit).toFixed(3)}px`);
+  // Rounded up, so that rounding never takes the text below its size.
+  svg.style.setProperty('--text-size', `${(Math.ceil(textPx * unit * 1000) / 1000).toFixed(3)}px`);
   drawn = '';
   if (table) draw();
 }
