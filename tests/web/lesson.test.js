@@ -115,7 +115,7 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
 test('Hear starts audio only when asked, and plays the clap', async () => {
   const { page, errors } = await openLesson('');
   assert.equal(await page.evaluate(() => window.varnotel.lesson.audio), null, 'an audio context before any click');
-  await page.getByRole('button', { name: /Hear/ }).click();
+  await page.getByRole('button', { name: 'Hear a clap in this room' }).click();
   await page.waitForFunction(() => window.varnotel.lesson.audio && window.varnotel.lesson.audio.state === 'running',
     null, { timeout: 5000 });
   assert.equal(await page.evaluate(() => window.varnotel.lesson.played), 1);

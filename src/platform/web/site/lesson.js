@@ -71,6 +71,9 @@ export function startLesson() {
   lesson.setAttribute('aria-labelledby', 'lesson-title');
   lesson.innerHTML = `
     <h2 id="lesson-title">The echoes, path by path</h2>
+    <p class="lesson-intro">Every <a class="term" href="#term-echo">echo</a> comes along a
+      <a class="term" href="#term-path">path</a> of its own. Hear a clap in this room to hear all 25 paths, one after another;
+      the <a class="term" href="#term-impulse-response">impulse response</a> is the same for a single short click.</p>
     <div class="lesson-settings">
       <label>Room width, metres <input id="lesson-width" type="number" inputmode="decimal" step="any"
         value="${DefaultRoomWidthMetres}"></label>
@@ -152,6 +155,9 @@ export function startLesson() {
   resized.observe(panel);
 
   startTable($('lesson-table'), (rank) => pick(rank));
+  // The caption wraps within what is seen of the table while the rest of it scrolls sideways.
+  const tableWrap = lesson.querySelector('.lesson-table-wrap');
+  new ResizeObserver(() => { $('lesson-table').caption.style.maxWidth = `${tableWrap.clientWidth}px`; }).observe(tableWrap);
   startMirroredRooms(mirroredHost, (rank) => pick(rank));
   startRoomPaths(stage, room);
 

@@ -33,11 +33,14 @@ export function termLink(key, words) {
 export function tryThisSection(apply, hear) {
   const list = element('ol', { class: 'activities' });
   for (const a of Activities.activities) {
-    const buttons = [element('button', { type: 'button', 'data-setup': a.setup }, [text('activities.setup')])];
-    if (a.compare) buttons.push(element('button', { type: 'button', 'data-setup': a.compare }, [text('activities.compare')]));
-    buttons.push(element('button', { type: 'button', class: 'activity-hear' }, [text('activities.hear')]));
+    // Each button says, to a screen reader, which activity it belongs to.
+    const about = { 'aria-describedby': `activity-${a.id}-title` };
+    const buttons = [element('button', { type: 'button', 'data-setup': a.setup, ...about }, [text('activities.setup')])];
+    if (a.compare)
+      buttons.push(element('button', { type: 'button', 'data-setup': a.compare, ...about }, [text('activities.compare')]));
+    buttons.push(element('button', { type: 'button', class: 'activity-hear', ...about }, [text('activities.hear')]));
     list.append(element('li', { id: `activity-${a.id}` }, [
-      element('h3', {}, [text(a.title)]),
+      element('h3', { id: `activity-${a.id}-title` }, [text(a.title)]),
       element('p', {}, [text(a.do)]),
       element('p', { class: 'activity-buttons' }, buttons),
       element('details', {}, [element('summary', {}, ['What to notice']), element('p', {}, [text(a.notice)])]),
