@@ -174,7 +174,8 @@ export function showMirroredRooms(next, walls, rank) {
   table = next;
   level = walls;
   picked = rank;
-  if (!table || !svg) return;
+  // Drawn only while shown: the view is drawn afresh when it is switched to.
+  if (!table || !svg || svg.parentNode.hidden) return;
   draw();
   highlight();
 }
