@@ -92,7 +92,7 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
   const { page } = await openLesson('#source=300,200&listener=520,470&width=20&reflection=0.6');
   const [download] = await Promise.all([
     page.waitForEvent('download'),
-    page.getByRole('link', { name: /impulse response/ }).click(),
+    page.getByRole('link', { name: /Download the impulse response/ }).click(),
   ]);
   assert.equal(download.suggestedFilename(), 'impulse-response.wav');
   const got = wavSamples(fs.readFileSync(await download.path()));

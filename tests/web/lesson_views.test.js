@@ -146,12 +146,16 @@ test('a path picked in the table, the mirrored rooms or by key is drawn over the
     });
     const row = await page.locator('#lesson-table tbody tr.picked').getAttribute('data-rank');
     assert.equal(Number(row), now.picked, `${how}: the table's picked row`);
+    // The mirrored rooms, drawn while shown, show the same path bold when switched to.
+    await page.locator('input[name=view][value=mirrored]').check();
     const line = await page.locator('#mirrored-rooms .mirror-line.picked').getAttribute('data-rank');
     assert.equal(Number(line), now.picked, `${how}: the mirrored rooms' picked line`);
+    await page.locator('input[name=view][value=room]').check();
   };
 
   await page.locator('#lesson-table tbody tr').nth(6).click();
   await check('a row clicked');
+  await page.locator('#lesson-table tbody tr.picked').focus();
   await page.keyboard.press('ArrowDown');
   await check('the next row by key');
   await page.locator('input[name=view][value=mirrored]').check();
