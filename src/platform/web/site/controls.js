@@ -113,11 +113,18 @@ export function startControls() {
     document.getElementById('room').focus({ preventScroll: true });
   });
 
+  const metres = new Intl.NumberFormat('en', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+
+  /// "Source at 266, 200 (16.6 m across, 12.5 m down); listener at ...": pixels, and metres of the
+  /// room as wide as the lesson says, its pixels being square.
   function describe(at) {
-    const a = program.liveArrivals(widthOf() ?? DefaultRoomWidthMetres);
+    const width = widthOf() ?? DefaultRoomWidthMetres;
+    const a = program.liveArrivals(width);
     if (a === null) return '';
-    return `Source at ${at.source.x}, ${at.source.y}; listener at ${at.listener.x}, ${at.listener.y} ` +
-      `(pixels across and down the ${points.MaxX + 1} by ${points.MaxY + 1} room). ` +
+    const m = (pixels) => metres.format((pixels / points.MaxX) * width);
+    const place = (p) => `${p.x}, ${p.y} (${m(p.x)} m across, ${m(p.y)} m down)`;
+    return `Source at ${place(at.source)}; listener at ${place(at.listener)}: pixels across and down the ` +
+      `${points.MaxX + 1} by ${points.MaxY + 1} picture of a room ${m(points.MaxX)} m wide and ${m(points.MaxY)} m long. ` +
       `The direct sound arrives after ${Math.round(a.directMs)} ms, the first echo, off the ${a.wall} wall, ` +
       `after ${Math.round(a.echoMs)} ms.`;
   }
