@@ -124,8 +124,6 @@ export const watchWalk = () => M()._WebLessonWatch(1);
 export const roomRefusal = (width, reflection) => text(M()._WebLessonRefusal(width, reflection));
 /// The ranked paths of the last frame: {paths: [...]} or {error}.
 export const lessonTable = (width, reflection) => JSON.parse(text(M()._WebLessonTable(width, reflection)));
-/// The mirrored rooms of the last frame as shapes: {width, height, items} or {error}.
-export const lessonDrawing = () => JSON.parse(text(M()._WebLessonDrawing()));
 /// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}.
 export function lessonSound(clap, width, reflection) {
   const count = M()._WebLessonSound(clap ? 1 : 0, width, reflection);
