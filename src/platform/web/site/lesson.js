@@ -135,8 +135,8 @@ export function startLesson() {
 
   document.body.classList.add('with-lesson');
   // The layout style.css chooses: the room beside the text, or above it.
-  // The same query as style.css's wide layout.
-  const wide = window.matchMedia('(min-width: 73rem), (min-width: calc(min(800px, (100vh - 1rem) * 4 / 3) + 23rem))');
+  // style.css's query for the wide layout.
+  const wide = window.matchMedia('(min-width: 60rem), (min-aspect-ratio: 7 / 5) and (min-width: 40rem)');
   function arrange() {
     if (wide.matches) {
       panel.append(bar, sentence);

@@ -3,6 +3,7 @@
 // up to that many walls drawn over it; and the picked path bold, with a ring at each reflection point.
 // The canvas's own pixels stay the program's: nothing here draws on it.
 import { SurfaceWidth, SurfaceHeight, OrderColours } from './program_constants.js';
+import * as program from './program.js';
 
 const Ns = 'http://www.w3.org/2000/svg';
 /// The most walls a path meets.
@@ -40,12 +41,15 @@ export function startRoomPaths(within, room) {
   veil = make('rect', { x: 0, y: 0, width: SurfaceWidth, height: SurfaceHeight, class: 'room-veil' }, svg);
   routes = make('g', { class: 'room-routes' }, svg);
   pick = make('g', { class: 'room-pick' }, svg);
-  requestAnimationFrame(follow);
+  // Follows the canvas's box as the markers do: when a picture is shown and when the layout changes,
+  // with no animation frame of its own.
+  program.whenShown(follow);
+  window.addEventListener('resize', follow);
+  if (window.ResizeObserver) new ResizeObserver(follow).observe(canvas);
+  follow();
 }
 
-// Follows the canvas's box once a display frame, as the markers do.
 function follow() {
-  requestAnimationFrame(follow);
   const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
   const now = [c.left - s.left - stage.clientLeft, c.top - s.top - stage.clientTop, c.width, c.height];
   const key = now.map((v) => v.toFixed(2)).join();
