@@ -115,8 +115,7 @@ std::uint8_t TakeKey() {
 // stops the program as it always does.
 void PauseMs(std::uint16_t ms) {
     emscripten_sleep(ms);
-    while (Shared.Paused && Shared.State == WebRunState::Running && !Shared.EscQueued)
-        emscripten_sleep(KeyPollMs);
+    while (Shared.Paused && Shared.State == WebRunState::Running && !Shared.EscQueued) emscripten_sleep(KeyPollMs);
 }
 
 void WebMouseEvent(int x, int y, int buttons) {
