@@ -117,8 +117,8 @@ TEST(MousePublication, AnEventBetweenTheReadsMovesNoPointToAMixOnRelease) {
             }
             if (after == 3) PublishMouse(mouse, c.Event);
             const MouseSample sample{read[0], read[1], read[2]};
-            const std::string context = std::string(c.Name) + ", the event after " + std::to_string(after) +
-                                        " reads: sample " + Show(sample);
+            const std::string context =
+                std::string(c.Name) + ", the event after " + std::to_string(after) + " reads: sample " + Show(sample);
             // A sample that moves a point takes it to one of the two events' places, or (when a drag
             // goes on) to a place between them that the next frame corrects.
             if (sample.Buttons != 0 && c.Event.Buttons == 0) {

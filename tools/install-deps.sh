@@ -15,7 +15,7 @@ run_packages="g++ cmake make pkg-config libsdl2-dev libx11-dev"
 render_packages="libpng-dev libgif-dev libcairo2-dev libsndfile1-dev"
 test_packages="git googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 lintian desktop-file-utils
 g++-mingw-w64-x86-64 wine wine64
 emscripten chromium"

@@ -108,8 +108,8 @@ EMSCRIPTEN_KEEPALIVE const char* WebLessonDrawing() {
     EchoScene echoes;
     std::string problem = Describe(echoes);
     if (!problem.empty()) return (Answer = Problem(problem)).c_str();
-    Answer = "{\"width\":" + std::to_string(LatticePictureWidth) + ",\"height\":" +
-             std::to_string(LatticePictureHeight) + ",\"items\":[";
+    Answer = "{\"width\":" + std::to_string(LatticePictureWidth) +
+             ",\"height\":" + std::to_string(LatticePictureHeight) + ",\"items\":[";
     bool first = true;
     for (const LatticeItem& item : LatticeDrawing(echoes)) {
         Answer += first ? "[" : ",[";

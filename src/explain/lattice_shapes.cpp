@@ -71,7 +71,9 @@ Xy Unfolded(double x, double y) {
 // A pixel of the program's picture in the room panel.
 Xy InRoom(const PixelSpot& spot) { return {RoomLeft + spot.X * RoomScale, RoomTop + spot.Y * RoomScale}; }
 
-void Disc(Sketch& cr, Xy at, double radius, std::uint32_t fill) { cr.Add(LatticeShape::Disc, fill, {at}).Radius = radius; }
+void Disc(Sketch& cr, Xy at, double radius, std::uint32_t fill) {
+    cr.Add(LatticeShape::Disc, fill, {at}).Radius = radius;
+}
 
 void Ring(Sketch& cr, Xy at, double radius, double width, std::uint32_t colour) {
     LatticeItem& ring = cr.Add(LatticeShape::Ring, colour, {at});

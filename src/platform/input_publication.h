@@ -45,11 +45,11 @@ struct MouseSample {
 /// state that drops a button the loop has not yet read whole is held back until it has.
 struct MousePublication {
     std::mutex Lock;
-    MouseSample Shown;           ///< under Lock: what the reads return
-    std::uint64_t Generation;    ///< under Lock: bumped at every change of Shown
-    std::uint64_t GenerationAtX; ///< under Lock: Shown's generation when x was last read
-    bool PressUnread;            ///< under Lock: Shown holds a button no whole read has returned
-    bool HasHeld;                ///< under Lock: Held waits behind that press
+    MouseSample Shown;            ///< under Lock: what the reads return
+    std::uint64_t Generation;     ///< under Lock: bumped at every change of Shown
+    std::uint64_t GenerationAtX;  ///< under Lock: Shown's generation when x was last read
+    bool PressUnread;             ///< under Lock: Shown holds a button no whole read has returned
+    bool HasHeld;                 ///< under Lock: Held waits behind that press
     MouseSample Held;
 };
 

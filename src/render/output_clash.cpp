@@ -43,9 +43,8 @@ std::string DistinctOutputs(std::span<const NamedOutput> outputs) {
             if (identities[earlier] != identities[later]) continue;
             const NamedOutput& a = outputs[earlier];
             const NamedOutput& b = outputs[later];
-            std::string where = IsStandardOutput(a.Path) || IsStandardOutput(b.Path)
-                                    ? std::string("standard output")
-                                    : QuotedPath(b.Path);
+            std::string where = IsStandardOutput(a.Path) || IsStandardOutput(b.Path) ? std::string("standard output")
+                                                                                     : QuotedPath(b.Path);
             return std::string(a.Option) + " and " + std::string(b.Option) + " both write to " + where +
                    ": give each output its own file";
         }

@@ -23,13 +23,13 @@ std::string ShownFolder(const std::string& folder) { return QuotedPath(folder.em
 std::string CreateFailure(const std::string& path, const std::string& target, int code) {
     std::string start = "cannot write " + QuotedPath(path) + ": ";
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) start += "it links to " + QuotedPath(target) + ", and ";
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        start += "it links to " + QuotedPath(target) + ", and ";
     std::string folder = ShownFolder(FolderOf(target));
     if (code == ENOENT) return start + "its folder " + folder + " does not exist (" + std::strerror(code) + ")";
     if (code == EACCES)
         return start + "its folder " + folder +
-               " is not writable; a new file is made there and renamed over the old one (" + std::strerror(code) +
-               ")";
+               " is not writable; a new file is made there and renamed over the old one (" + std::strerror(code) + ")";
     return start + std::strerror(code);
 }
 
@@ -58,7 +58,8 @@ mode_t NewFileMode() {
 int TakeOverOwnerAndMode(const PendingFile& file) {
     if (!file.Replaces) return fchmod(file.Fd, NewFileMode()) == 0 ? 0 : errno;
     // When neither is permitted the new file stays the writer's, and the mode is all that carries over.
-    bool owned = fchown(file.Fd, file.Owner, file.Group) == 0 || fchown(file.Fd, static_cast<uid_t>(-1), file.Group) == 0;
+    bool owned =
+        fchown(file.Fd, file.Owner, file.Group) == 0 || fchown(file.Fd, static_cast<uid_t>(-1), file.Group) == 0;
     (void)owned;
     return fchmod(file.Fd, file.Mode) == 0 ? 0 : errno;
 }

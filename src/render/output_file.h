@@ -15,10 +15,10 @@ inline constexpr std::string_view StandardOutputName = "-";
 /// it is open. A file with other names (hard links) is instead copied into the old one when complete,
 /// so that every name shows the new content. Standard output ("-") is written straight through.
 struct PendingFile {
-    std::string Path;      ///< final name, links resolved; "-" for standard output
-    std::string TempPath;  ///< name while it is written; "" for standard output
-    int Fd = -1;           ///< -1 once committed or abandoned
-    int Problem = 0;       ///< errno of the first failed write, 0 while all went well
+    std::string Path;       ///< final name, links resolved; "-" for standard output
+    std::string TempPath;   ///< name while it is written; "" for standard output
+    int Fd = -1;            ///< -1 once committed or abandoned
+    int Problem = 0;        ///< errno of the first failed write, 0 while all went well
     bool Replaces = false;  ///< a file is there already: the new one takes over its mode and owner
     bool InPlace = false;   ///< the file there has other names too: rewritten where it is, not replaced
     mode_t Mode = 0;

@@ -17,12 +17,12 @@ std::atomic<const char*> PendingNames[MaxPendingFiles];
 // Every signal whose default action ends the process and that a handler can catch, but SIGXFSZ, which
 // is ignored so that a file-size limit shows as a failed write. The real-time signals are added at run
 // time: their range is not a constant.
-constexpr int FixedCleanupSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                       SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+constexpr int FixedCleanupSignals[] = {SIGHUP,    SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                       SIGFPE,    SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
 #ifdef SIGSTKFLT
                                        SIGSTKFLT,
 #endif
-                                       SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+                                       SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 // Signals the processor raises at a faulting instruction: returning from the handler runs it again.
 constexpr int FaultSignals[] = {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV};
 

@@ -39,8 +39,8 @@ struct RenderOptions {
     std::optional<std::string> WavPath;
     std::optional<double> RoomWidth;   ///< metres from wall to wall; the default when not given
     std::optional<double> Reflection;  ///< share of the sound pressure a wall sends back; the default when not given
-    bool Help = false;     ///< --help or -h: the usage, nothing else
-    bool Version = false;  ///< --version: the version, nothing else
+    bool Help = false;                 ///< --help or -h: the usage, nothing else
+    bool Version = false;              ///< --version: the version, nothing else
 };
 
 /// One line naming every option, for error messages.

@@ -38,8 +38,8 @@ struct Capture {
     bool Marks = false;                 ///< pictures marked for slides
     SlidePoints LastPoints{};           ///< where the marks of the latest frame stand
     std::vector<std::uint32_t> Marked;  ///< the latest frame with its marks, for the GIF
-    const RoomSound* Room = nullptr;  ///< the room of the sound files asked for, whose length is checked
-    std::int64_t PointsSettled = 0;   ///< the frame of the last scripted mouse event: later ones move no point
+    const RoomSound* Room = nullptr;    ///< the room of the sound files asked for, whose length is checked
+    std::int64_t PointsSettled = 0;     ///< the frame of the last scripted mouse event: later ones move no point
     bool SoundChecked = false;
     std::string SoundError;  ///< why the sound cannot be written; the run ends at the frame that found it
 };

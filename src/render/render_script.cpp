@@ -49,8 +49,8 @@ std::string Found(const LineTokens& tokens, std::size_t k) {
 }
 
 // Reads tokens[k] as a field of the line; returns "" or what was expected there.
-std::string Field(const LineTokens& tokens, std::size_t k, std::string_view name, std::uint64_t low,
-                  std::uint64_t high, std::uint64_t& value) {
+std::string Field(const LineTokens& tokens, std::size_t k, std::string_view name, std::uint64_t low, std::uint64_t high,
+                  std::uint64_t& value) {
     if (k < tokens.size() && ParseWholeNumber(tokens[k], low, high, value) == NumberParse::Ok) return "";
     return "expected " + std::string(name) + ", a whole number from " + std::to_string(low) + " to " +
            std::to_string(high) + ", " + Found(tokens, k);

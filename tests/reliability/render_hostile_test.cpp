@@ -182,8 +182,8 @@ TEST(RenderHostile, EveryTerminatingSignalRemovesThePartialFile) {
     if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty())
         GTEST_SKIP() << "not every signal reaches a program under " << emulator;
     // The processor's fault signals are left out: a sanitizer build reports them itself.
-    const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2,  SIGPIPE,  SIGALRM,
-                           SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSYS,   SIGRTMIN + 2, SIGRTMAX};
+    const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE,      SIGALRM, SIGTERM,
+                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN + 2, SIGRTMAX};
     for (int signal : signals) {
         ScratchFolder folder;
         int pid = StartLongGif(folder);

@@ -14,8 +14,18 @@ namespace {
 EchoScene HandScene() {
     EchoScene echoes{5, 0.25, 0.5, 0.75, 0.5, {}};
     echoes.Paths.push_back({1, 0, 0, 0, 900, 0.25, 0.5, 399.5, 0, 0, {{199.75, 299.5}, {599.25, 299.5}}});
-    echoes.Paths.push_back({2, 1, 0, 1, 800, 1.75, 0.5, 799.0, 0, 0, {{199.75, 299.5}, {799.0, 299.5}, {599.25, 299.5}}});
-    echoes.Paths.push_back({3, 2, -1, 3, 10, 2.25, -0.5, 1500.0, 0, 0,
+    echoes.Paths.push_back(
+        {2, 1, 0, 1, 800, 1.75, 0.5, 799.0, 0, 0, {{199.75, 299.5}, {799.0, 299.5}, {599.25, 299.5}}});
+    echoes.Paths.push_back({3,
+                            2,
+                            -1,
+                            3,
+                            10,
+                            2.25,
+                            -0.5,
+                            1500.0,
+                            0,
+                            0,
                             {{199.75, 299.5}, {799.0, 0.0}, {799.0, 0.0}, {400.0, 100.0}, {599.25, 299.5}}});
     return echoes;
 }
@@ -41,8 +51,10 @@ TEST(LatticeDrawing, EveryPathsShapesCarryItsRankAndFollowItsPoints) {
                 ++routes;
                 // The room panel: every point of the route at RoomScale from the panel's corner.
                 for (std::size_t k = 0; k < path.Points.size(); ++k) {
-                    EXPECT_DOUBLE_EQ(item.Points[k + 1].X, RoomLeft + path.Points[k].X * RoomScale) << "rank " << path.Rank;
-                    EXPECT_DOUBLE_EQ(item.Points[k + 1].Y, RoomTop + path.Points[k].Y * RoomScale) << "rank " << path.Rank;
+                    EXPECT_DOUBLE_EQ(item.Points[k + 1].X, RoomLeft + path.Points[k].X * RoomScale)
+                        << "rank " << path.Rank;
+                    EXPECT_DOUBLE_EQ(item.Points[k + 1].Y, RoomTop + path.Points[k].Y * RoomScale)
+                        << "rank " << path.Rank;
                 }
             }
         }
@@ -52,7 +64,8 @@ TEST(LatticeDrawing, EveryPathsShapesCarryItsRankAndFollowItsPoints) {
         EXPECT_EQ(labels, 1) << "rank " << path.Rank << ": labels";
         EXPECT_EQ(markers, expectedMarkers) << "rank " << path.Rank << ": image markers";
         EXPECT_EQ(routes, 1) << "rank " << path.Rank << ": folded routes in the room";
-        EXPECT_EQ(reflections, static_cast<int>(path.Reflections().size())) << "rank " << path.Rank << ": reflection points";
+        EXPECT_EQ(reflections, static_cast<int>(path.Reflections().size()))
+            << "rank " << path.Rank << ": reflection points";
     }
 }
 

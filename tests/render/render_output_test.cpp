@@ -137,7 +137,8 @@ TEST(RenderOutputFiles, StandardOutputLinksToNothingAndNamesAtTheLimitAreWritten
         setup.StdoutPipe = c.Pipe;
         ToolRun run = RunRenderTool(args, c.Pipe ? "" : folder / "stdout", setup);
         EXPECT_EQ(run.Exit, 0) << c.Name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
-        std::string written = c.Written.empty() ? (c.Pipe ? run.Out : ReadBytes(folder / "stdout")) : ReadBytes(c.Written);
+        std::string written =
+            c.Written.empty() ? (c.Pipe ? run.Out : ReadBytes(folder / "stdout")) : ReadBytes(c.Written);
         EXPECT_TRUE(written == png) << c.Name << ": " << written.size() << " bytes, expected the " << png.size()
                                     << " bytes of --png FILE";
         std::filesystem::remove(folder.Path / "stdout");
@@ -215,18 +216,19 @@ TEST(RenderOutputFiles, AFolderTheUserMayNotWriteInIsNamed) {
         // Root writes anywhere: the run is made as nobody, who owns the file and may pass through the folders.
         setup.User = NobodyId;
         ASSERT_EQ(chown(target.c_str(), NobodyId, NobodyId), 0);
-        std::filesystem::permissions(folder.Path, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+        std::filesystem::permissions(folder.Path,
+                                     std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     } else {
-        std::filesystem::permissions(folder.Path / "shared", std::filesystem::perms::owner_read |
-                                                                 std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder.Path / "shared",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
     std::vector<std::string> args{"--frames", "1", "--png", target};
     ToolRun run = RunRenderTool(args, "", setup);
     std::filesystem::permissions(folder.Path / "shared", std::filesystem::perms::owner_all);
     EXPECT_EQ(run.Exit, 1) << ShowArgs(args) << "\nstderr: " << run.Err;
     const std::string expected = "its folder \"" + folder / "shared/" + "\" is not writable";
-    EXPECT_NE(run.Err.find(expected), std::string::npos) << "expected a line with: " << expected
-                                                           << "\n   actual: " << run.Err;
+    EXPECT_NE(run.Err.find(expected), std::string::npos)
+        << "expected a line with: " << expected << "\n   actual: " << run.Err;
     EXPECT_TRUE(ReadBytes(target) == "old") << target << " was replaced";
 }
 
@@ -264,8 +266,8 @@ TEST(RenderOutputFiles, AReplacedFileKeepsItsModeAndOwnerANewOneFollowsTheUmask)
         ASSERT_EQ(run.Exit, 0) << c.Name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
         struct stat info {};
         ASSERT_EQ(stat(target.c_str(), &info), 0) << c.Name;
-        EXPECT_EQ(info.st_mode & 07777, c.Expected) << c.Name << ": mode " << std::oct << (info.st_mode & 07777)
-                                                    << ", expected " << c.Expected << std::dec;
+        EXPECT_EQ(info.st_mode & 07777, c.Expected)
+            << c.Name << ": mode " << std::oct << (info.st_mode & 07777) << ", expected " << c.Expected << std::dec;
         if (c.OldMode >= 0) {
             EXPECT_EQ(info.st_uid, otherUser) << c.Name;
             EXPECT_EQ(info.st_gid, otherGroup) << c.Name;
@@ -336,7 +338,8 @@ TEST(RenderOutputFiles, AHardLinkedFileIsRewrittenSoEveryNameShowsIt) {
         setup.FileSizeLimit = c.FileSizeLimit;
         ToolRun run = RunRenderTool(args, "", setup);
         EXPECT_EQ(run.Exit, c.Exit) << c.Name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         ASSERT_EQ(stat(linked.c_str(), &a), 0) << c.Name;
         ASSERT_EQ(stat(other.c_str(), &b), 0) << c.Name;
         EXPECT_TRUE(a.st_ino == b.st_ino && a.st_nlink == 2) << c.Name << ": the two names are no longer one file";

@@ -424,8 +424,8 @@ TEST_F(RenderFailures, ASoundTooLongIsRefusedOnceNoEventCanMovePointsAgain) {
     ScratchFolder folder;
     for (auto [name, script] : fine) {
         WriteBytes(folder / "script.txt", script);
-        std::vector<std::string> args{"--frames", "10", "--room-width", "90", "--script", folder / "script.txt",
-                                      "--wav", folder / "fine.wav"};
+        std::vector<std::string> args{
+            "--frames", "10", "--room-width", "90", "--script", folder / "script.txt", "--wav", folder / "fine.wav"};
         ToolRun run = RunRenderTool(args, "", limited);
         EXPECT_EQ(run.Exit, 0) << name << ": " << ShowArgs(args) << "\nstderr: " << run.Err;
     }

@@ -49,7 +49,7 @@ struct ReachableCopy {
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the program");
         Folder = pattern;
         for (fs::path above = Folder.parent_path(); above != above.parent_path(); above = above.parent_path()) {
-            struct stat info{};
+            struct stat info {};
             if (stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
                 throw std::runtime_error("the temporary folder " + above.string() +
                                          " is closed to other users: set TMPDIR to one that is open");
@@ -165,8 +165,10 @@ ToolRun RunRenderTool(const std::vector<std::string>& args, const std::string& s
         close(ends[1]);
         char buffer[65536];
         for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) != 0;)
-            if (got > 0) run.Out.append(buffer, static_cast<std::size_t>(got));
-            else if (errno != EINTR) break;
+            if (got > 0)
+                run.Out.append(buffer, static_cast<std::size_t>(got));
+            else if (errno != EINTR)
+                break;
         close(ends[0]);
         run.Exit = WaitForRenderTool(pid);
     } else {

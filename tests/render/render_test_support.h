@@ -14,7 +14,7 @@ struct ToolRun {
 
 /// What a run's own process changes before the program starts, as a shell, nohup or a login would.
 struct ChildSetup {
-    std::vector<int> Ignored;     ///< signals set to be ignored, as nohup and a background job leave them
+    std::vector<int> Ignored;      ///< signals set to be ignored, as nohup and a background job leave them
     long long FileSizeLimit = -1;  ///< bytes any one file may grow to (ulimit -f), -1 for no limit
     int Umask = -1;                ///< the process's umask, -1 to keep the tester's
     int User = -1;                 ///< user and group id to run as (needs root), -1 to stay the tester

@@ -33,8 +33,7 @@ std::string Feed(const std::vector<Message>& messages, std::vector<bool>* handle
     std::string keys, mouse = "none";
     for (const Message& m : messages) {
         InputEffect e = TranslateWindowMessage(m.Id, m.W, m.L, m.Held, OriginX, OriginY, tracker);
-        if (e.MouseSeen)
-            mouse = std::to_string(e.X) + "," + std::to_string(e.Y) + " code " + std::to_string(e.Buttons);
+        if (e.MouseSeen) mouse = std::to_string(e.X) + "," + std::to_string(e.Y) + " code " + std::to_string(e.Buttons);
         for (int k = 0; k < e.KeyCount; ++k)
             keys += (e.Keys[k].IsPair ? "0 " : "") + std::to_string(e.Keys[k].Code) + " ";
         if (handled != nullptr) handled->push_back(e.Handled);
@@ -51,14 +50,17 @@ struct InputCase {
 TEST(Win32Input, MessagesGiveTheSamplesAndBytesOfTheDesktopProgram) {
     const InputCase cases[] = {
         {"no message", {}, "mouse none; keys "},
-        {"left drag", {{WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20), None}, {WM_MOUSEMOVE, MK_LBUTTON, At(30, 40), None}},
+        {"left drag",
+         {{WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20), None}, {WM_MOUSEMOVE, MK_LBUTTON, At(30, 40), None}},
          "mouse 30,40 code 1; keys "},
         {"release", {{WM_LBUTTONUP, 0, At(31, 41), None}}, "mouse 31,41 code 0; keys "},
         {"right and middle", {{WM_MBUTTONDOWN, MK_RBUTTON | MK_MBUTTON, At(5, 6), None}}, "mouse 5,6 code 6; keys "},
-        {"left with Shift and Ctrl", {{WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT | MK_CONTROL, At(799, 599), None}},
+        {"left with Shift and Ctrl",
+         {{WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT | MK_CONTROL, At(799, 599), None}},
          "mouse 799,599 code 25; keys "},
         {"a drag beyond the left edge keeps the last point inside",
-         {{WM_MOUSEMOVE, MK_LBUTTON, At(3, 9), None}, {WM_MOUSEMOVE, MK_LBUTTON, At(-4, 9), None},
+         {{WM_MOUSEMOVE, MK_LBUTTON, At(3, 9), None},
+          {WM_MOUSEMOVE, MK_LBUTTON, At(-4, 9), None},
           {WM_MOUSEMOVE, MK_LBUTTON, At(800, 9), None}},
          "mouse 3,9 code 1; keys "},
         {"the wheel, in screen pixels",
@@ -75,20 +77,26 @@ TEST(Win32Input, MessagesGiveTheSamplesAndBytesOfTheDesktopProgram) {
          {{WM_CHAR, 'a', 0, None}, {WM_CHAR, 27, 0, None}, {WM_CHAR, 27, 0, Ctrl}, {WM_CHAR, 0xE9, 0, None}},
          "mouse none; keys 97 27 27 233 "},
         {"arrows and function keys as pairs, their characters dropped",
-         {{WM_KEYDOWN, VK_RIGHT, 0, None}, {WM_KEYDOWN, VK_F1, 0, Shift}, {WM_KEYDOWN, VK_HOME, 0, Ctrl},
+         {{WM_KEYDOWN, VK_RIGHT, 0, None},
+          {WM_KEYDOWN, VK_F1, 0, Shift},
+          {WM_KEYDOWN, VK_HOME, 0, Ctrl},
           {WM_SYSKEYDOWN, VK_DOWN, 0, Alt}},
          "mouse none; keys 0 77 0 84 0 119 0 160 "},
         {"Shift+Tab is a pair, Tab a character",
          {{WM_KEYDOWN, VK_TAB, 0, Shift}, {WM_CHAR, 9, 0, Shift}, {WM_KEYDOWN, VK_TAB, 0, None}, {WM_CHAR, 9, 0, None}},
          "mouse none; keys 0 15 9 "},
         {"Alt with a letter and digits",
-         {{WM_SYSKEYDOWN, 'X', 0, Alt}, {WM_SYSCHAR, 'x', 0, Alt}, {WM_SYSKEYDOWN, '1', 0, Alt},
+         {{WM_SYSKEYDOWN, 'X', 0, Alt},
+          {WM_SYSCHAR, 'x', 0, Alt},
+          {WM_SYSKEYDOWN, '1', 0, Alt},
           {WM_SYSKEYDOWN, '0', 0, Alt}},
          "mouse none; keys 0 45 0 120 0 129 "},
-        {"AltGr types its character", {{WM_KEYDOWN, 'Q', 0, CtrlAlt}, {WM_CHAR, '@', 0, CtrlAlt}},
+        {"AltGr types its character",
+         {{WM_KEYDOWN, 'Q', 0, CtrlAlt}, {WM_CHAR, '@', 0, CtrlAlt}},
          "mouse none; keys 64 "},
         {"Alt+F4 gives one close request",
-         {{WM_SYSKEYDOWN, VK_F4, 0, Alt}, {WM_CLOSE, 0, 0, Alt}}, "mouse none; keys 0 107 "},
+         {{WM_SYSKEYDOWN, VK_F4, 0, Alt}, {WM_CLOSE, 0, 0, Alt}},
+         "mouse none; keys 0 107 "},
         {"the close box", {{WM_CLOSE, 0, 0, None}}, "mouse none; keys 0 107 "},
     };
     for (const InputCase& c : cases) EXPECT_EQ(Feed(c.Messages), c.Expected) << c.Name;

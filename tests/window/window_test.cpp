@@ -36,7 +36,8 @@ std::vector<unsigned long> IconProperty(const char* path, std::string& error) {
     }
     std::vector<unsigned long> property{image.width, image.height};
     for (std::size_t k = 0; k + 3 < rgba.size(); k += 4)
-        property.push_back(static_cast<unsigned long>(rgba[k + 3]) << 24 | rgba[k] << 16 | rgba[k + 1] << 8 | rgba[k + 2]);
+        property.push_back(static_cast<unsigned long>(rgba[k + 3]) << 24 | rgba[k] << 16 | rgba[k + 1] << 8 |
+                           rgba[k + 2]);
     return property;
 }
 
@@ -79,8 +80,8 @@ TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(display, ProgramWindow, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
-                                 False, XA_CARDINAL, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(display, ProgramWindow, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                                 XA_CARDINAL, &type, &format, &count, &after, &data),
               Success);
     // Xlib hands 32-bit properties over as longs, sign-extended.
     std::vector<unsigned long> icon;
@@ -92,8 +93,8 @@ TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
     EXPECT_EQ(icon[1], expected[1]) << "icon height";
     ASSERT_EQ(icon.size(), expected.size()) << "_NET_WM_ICON holds " << icon.size() << " numbers";
     const auto differs = std::mismatch(icon.begin(), icon.end(), expected.begin());
-    EXPECT_TRUE(differs.first == icon.end()) << "icon pixel " << (differs.first - icon.begin() - 2) << ": 0x" << std::hex
-                                             << *differs.first << ", expected 0x" << *differs.second;
+    EXPECT_TRUE(differs.first == icon.end()) << "icon pixel " << (differs.first - icon.begin() - 2) << ": 0x"
+                                             << std::hex << *differs.first << ", expected 0x" << *differs.second;
 }
 
 // Also the smoke test of a build for another processor, run under its emulator.
@@ -138,9 +139,13 @@ TEST_F(WindowTest, MouseMovesThePointsAsInTheHeadlessPictures) {
          {"keydown shift", "move 450 120", "move 850 120", "keyup shift", "move 420 560"},
          {true, 350, 250},
          {true, 450, 120}},
-        {"a left click quicker than a frame moves the source", {"move 200 400", "click 1"}, {true, 200, 400},
+        {"a left click quicker than a frame moves the source",
+         {"move 200 400", "click 1"},
+         {true, 200, 400},
          {true, 450, 120}},
-        {"a right click quicker than a frame moves the listener", {"move 610 90", "click 3"}, {true, 200, 400},
+        {"a right click quicker than a frame moves the listener",
+         {"move 610 90", "click 3"},
+         {true, 200, 400},
          {true, 610, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());

@@ -116,9 +116,13 @@ TEST_F(WineWindowTest, ButtonsAndShiftMoveThePointsAsInTheHeadlessPictures) {
          {"keydown shift", "move 120 80", "down 1", "move 130 90", "up 1", "keyup shift"},
          {true, 200, 150},
          {true, 130, 90}},
-        {"a left click quicker than a frame moves the source", {"move 200 400", "click 1"}, {true, 200, 400},
+        {"a left click quicker than a frame moves the source",
+         {"move 200 400", "click 1"},
+         {true, 200, 400},
          {true, 130, 90}},
-        {"a right click quicker than a frame moves the listener", {"move 610 90", "click 3"}, {true, 200, 400},
+        {"a right click quicker than a frame moves the listener",
+         {"move 610 90", "click 3"},
+         {true, 200, 400},
          {true, 610, 90}},
     };
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -143,8 +147,8 @@ TEST_F(WineWindowTest, WithNoDisplayPrintsTheLinuxSentenceAndExitsWithOne) {
     // The session started for the test belongs to the server; this run starts its own, displayless.
     ASSERT_NO_FATAL_FAILURE(RunWine({VARNOTEL_WINESERVER, "-k"}));
     std::string error;
-    ASSERT_TRUE(Spawn(Program, {VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM}, WineEnvironment(false), OutPath(), ErrPath(),
-                      error))
+    ASSERT_TRUE(
+        Spawn(Program, {VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM}, WineEnvironment(false), OutPath(), ErrPath(), error))
         << error;
     ASSERT_TRUE(WaitForExit(Program, SessionStartMs)) << "varnotel.exe still runs " << SessionStartMs << " ms later";
     EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 1)
@@ -213,7 +217,8 @@ TEST_F(WineWindowTest, HelpVersionAndRefusalsReachTheConsoleOrFileItWasStartedWi
         EXPECT_NE(err.find(c.ErrStart), std::string::npos) << c.Name << ": stderr \"" << err << "\"";
     }
     // At a prompt: cmd in a pseudo terminal starts the program, whose line must show in that terminal.
-    const std::string prompt = std::string(VARNOTEL_WINE) + " cmd /c '" + VARNOTEL_WINDOWS_PROGRAM_AT_PROMPT + "' --version";
+    const std::string prompt =
+        std::string(VARNOTEL_WINE) + " cmd /c '" + VARNOTEL_WINDOWS_PROGRAM_AT_PROMPT + "' --version";
     std::string error;
     ASSERT_TRUE(Spawn(Program, {VARNOTEL_SCRIPT, "-qec", prompt, "/dev/null"}, WineEnvironment(false), OutPath(),
                       ErrPath(), error))

@@ -140,7 +140,8 @@ InputEffect TranslateWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, M
                 break;
             }
             // Esc, Enter, Backspace, Tab and Ctrl with a letter arrive here as their control codes.
-            if (message == WM_CHAR && wParam <= LastLatin1) QueueKey(effect, {false, static_cast<std::uint8_t>(wParam)});
+            if (message == WM_CHAR && wParam <= LastLatin1)
+                QueueKey(effect, {false, static_cast<std::uint8_t>(wParam)});
             break;
         case WM_CLOSE:
             // The close box, Alt+F4 or the system menu's Close: a pair, and the window stays.
