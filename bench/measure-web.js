@@ -141,9 +141,25 @@ function rates(a, b) {
   return { frames: (b[0] - a[0]) / s, updates: (b[1] - a[1]) / s, wakeUps: (b[2] - a[2]) / s };
 }
 
+const renderers = (browser) => new Set(cdp.browserProcesses(browser.pid).filter((p) => p.type === 'renderer').map((p) => p.pid));
+
+/// Opens a case's tab; its close() returns once the renderers it started have ended, so that their
+/// winding down is not counted in the next case's window.
+async function openCase(browser, url, options) {
+  const before = renderers(browser);
+  const tab = await cdp.openTab(browser, url, options);
+  const close = tab.close;
+  tab.close = async () => {
+    const started = [...renderers(browser)].filter((pid) => !before.has(pid));
+    await close();
+    for (let waited = 0; waited < 5000 && started.some((pid) => fs.existsSync(`/proc/${pid}`)); waited += 50) await sleep(50);
+  };
+  return tab;
+}
+
 /// The room's page in a case: 'moving', 'paused', or 'hidden' (another tab in front of it).
 async function sitePage(browser, url, how) {
-  const tab = await cdp.openTab(browser, url);
+  const tab = await openCase(browser, url);
   await cdp.waitFor(tab, pageReady);
   let front = null;
   if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
@@ -163,7 +179,7 @@ async function sitePage(browser, url, how) {
 
 /// A page that is not the room's ('floor.html', 'idle.html'), with its display frames a second.
 async function otherPage(browser, url) {
-  const tab = await cdp.openTab(browser, url);
+  const tab = await openCase(browser, url);
   await sleep(SettleMs);
   const count = '[window.framesDrawn || 0, performance.now()]';
   const a = await tab.evaluate(count);
@@ -224,7 +240,7 @@ async function desktopWindow(desktop) {
 async function firstPictureTimes(browser, url) {
   const times = [];
   for (let i = 0; i < LoadRuns; i++) {
-    const tab = await cdp.openTab(browser, url);
+    const tab = await openCase(browser, url);
     await cdp.waitFor(tab, 'window.varnotel && window.varnotel.counters.firstPictureMs !== null');
     times.push(await tab.evaluate('window.varnotel.counters.firstPictureMs'));
     await tab.close();
