@@ -1,14 +1,17 @@
 // Writes program_constants.js, the page's module of the numbers and names the program owns: the
-// surface's size, how long a frame lasts on the page's clock, the room's default and largest width and reflection, and the names of the shapes
-// and alignments of the mirrored rooms' drawing. Built for node and run when the site is built, so
-// every value is the compiler's own reading of the headers, never a copy.
+// surface's size, how long a frame lasts on the page's clock, the room's default and largest width and
+// reflection, the names of the shapes and alignments of the mirrored rooms' drawing, and the palette's
+// colours and shapes. Built for node and run when the site is built, so every value is the compiler's
+// own reading of the headers, never a copy.
 // varnotel-page-constants OUTPUT
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
+#include "explain/palette.h"
 #include "platform/platform.h"
 #include "platform/web/frame_clock.h"
 #include "scene/scene_state.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -29,15 +32,26 @@ constexpr Named ShapeNames[] = {
     {"Frame", static_cast<int>(LatticeShape::Frame)},   {"Path", static_cast<int>(LatticeShape::Path)},
     {"Disc", static_cast<int>(LatticeShape::Disc)},     {"Ring", static_cast<int>(LatticeShape::Ring)},
     {"Text", static_cast<int>(LatticeShape::Text)},     {"Clip", static_cast<int>(LatticeShape::Clip)},
-    {"Unclip", static_cast<int>(LatticeShape::Unclip)},
+    {"Unclip", static_cast<int>(LatticeShape::Unclip)}, {"Polygon", static_cast<int>(LatticeShape::Polygon)},
 };
-static_assert(std::size(ShapeNames) == static_cast<int>(LatticeShape::Unclip) + 1, "a shape without its name");
+static_assert(std::size(ShapeNames) == static_cast<int>(LatticeShape::Polygon) + 1, "a shape without its name");
 constexpr Named AlignNames[] = {
     {"Left", static_cast<int>(LatticeAlign::Left)},
     {"Centre", static_cast<int>(LatticeAlign::Centre)},
     {"Right", static_cast<int>(LatticeAlign::Right)},
 };
 static_assert(std::size(AlignNames) == static_cast<int>(LatticeAlign::Right) + 1, "an alignment without its name");
+constexpr const char* MarkShapeNames[] = {"Ring", "Square", "Triangle", "Diamond", "Cross"};
+static_assert(std::size(MarkShapeNames) == static_cast<int>(MarkShape::Cross) + 1, "a mark shape without its name");
+
+/// A colour as the page writes it, "#rrggbb".
+std::string Css(std::uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "'#%06x'", static_cast<unsigned>(colour));
+    return text;
+}
+
+const char* ShapeName(MarkShape shape) { return MarkShapeNames[static_cast<int>(shape)]; }
 
 /// A double as the shortest text without an exponent that reads back to it (the values here are
 /// plain decimals), or all 17 digits.
@@ -83,6 +97,17 @@ int main(int argc, char** argv) {
     js += "export const LatticePictureHeight = " + std::to_string(LatticePictureHeight) + ";\n";
     js += Enumeration("LatticeShape", ShapeNames, std::size(ShapeNames));
     js += Enumeration("LatticeAlign", AlignNames, std::size(AlignNames));
+    js += "/// The palette: the source's, the listener's and each reflection order's colour (\"#rrggbb\") and shape.\n";
+    js += "export const SourceColour = " + Css(SourceColour) + ";\n";
+    js += std::string("export const SourceShape = '") + ShapeName(SourceShape) + "';\n";
+    js += "export const ListenerColour = " + Css(ListenerColour) + ";\n";
+    js += std::string("export const ListenerShape = '") + ShapeName(ListenerShape) + "';\n";
+    js += "export const OrderColours = Object.freeze([";
+    for (int order = 0; order < OrderCount; ++order) js += (order == 0 ? "" : ", ") + Css(OrderColours[order]);
+    js += "]);\nexport const OrderShapes = Object.freeze([";
+    for (int order = 0; order < OrderCount; ++order)
+        js += std::string(order == 0 ? "'" : ", '") + ShapeName(OrderShapes[order]) + "'";
+    js += "]);\n";
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr || std::fputs(js.c_str(), file) < 0 || std::fclose(file) != 0) {
         std::fprintf(stderr, "varnotel-page-constants: cannot write %s\n", argv[1]);

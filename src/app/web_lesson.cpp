@@ -4,7 +4,7 @@
 // the points have moved, a few times a second at most.
 #include "explain/echo_paths.h"
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 #include "geometry/path_drawing.h"
 #include "platform/web/web_bridge.h"
 
@@ -72,7 +72,8 @@ EMSCRIPTEN_KEEPALIVE const char* WebLessonRefusal(double width, double reflectio
     return Answer.c_str();
 }
 
-/// The ranked paths of the last frame as JSON: {"paths": [{rank, i, j, order, weight, length (pixels),
+/// The ranked paths of the last frame as JSON: {"source": [x, y], "listener": [x, y] (room units),
+/// "paths": [{rank, i, j, order, weight, image [x, y] (room units, unfolded plane), length (pixels),
 /// metres, delay (ms), gain, points [[x, y], ...] in pixels from the source}]} or {"error": text}.
 EMSCRIPTEN_KEEPALIVE const char* WebLessonTable(double width, double reflection) {
     const RoomSound room{width, reflection};
@@ -81,12 +82,14 @@ EMSCRIPTEN_KEEPALIVE const char* WebLessonTable(double width, double reflection)
     if (problem.empty()) problem = Describe(echoes);
     if (!problem.empty()) return (Answer = Problem(problem)).c_str();
     const std::vector<SoundArrival> arrivals = EchoArrivals(echoes, room);
-    Answer = "{\"paths\":[";
+    Answer = "{\"source\":[" + Real(echoes.SourceX) + ',' + Real(echoes.SourceY) + "],\"listener\":[" +
+             Real(echoes.ListenerX) + ',' + Real(echoes.ListenerY) + "],\"paths\":[";
     for (std::size_t k = 0; k < echoes.Paths.size(); ++k) {
         const EchoPath& path = echoes.Paths[k];
         Answer += (k == 0 ? "{" : ",{") + std::string("\"rank\":") + std::to_string(path.Rank) +
                   ",\"i\":" + std::to_string(path.I) + ",\"j\":" + std::to_string(path.J) +
                   ",\"order\":" + std::to_string(path.Order) + ",\"weight\":" + std::to_string(path.Weight) +
+                  ",\"image\":[" + Real(path.ImageX) + ',' + Real(path.ImageY) + "]" +
                   ",\"length\":" + Real(path.Length) + ",\"metres\":" + Real(arrivals[k].DistanceMetres) +
                   ",\"delay\":" + Real(ArrivalDelaySeconds(path.Length, room.WidthMetres) * 1000.0) +
                   ",\"gain\":" + Real(arrivals[k].Amplitude) + ",\"points\":[";

@@ -80,6 +80,13 @@ void Paint(Context cr, const LatticeItem& item) {
     case LatticeShape::Unclip:
         cairo_restore(cr);
         break;
+    case LatticeShape::Polygon:
+        cairo_move_to(cr, item.Points.front().X, item.Points.front().Y);
+        for (std::size_t k = 1; k < item.Points.size(); ++k) cairo_line_to(cr, item.Points[k].X, item.Points[k].Y);
+        cairo_close_path(cr);
+        Colour(cr, item.Colour);
+        cairo_fill(cr);
+        break;
     }
 }
 

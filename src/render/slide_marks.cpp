@@ -84,10 +84,10 @@ void DrawLegend(const Canvas& canvas) {
     const long textX = LegendLeft + LegendTextLeft;
     const long textDrop = (LegendRowHeight - GlyphHeight * GlyphScale) / 2;
     long rowTop = LegendTop + LegendPadding;
-    DrawRing(canvas, sampleX, rowTop + LegendRowHeight / 2, SampleRingInner, SampleRingOuter, SourceMarkColour);
+    DrawRing(canvas, sampleX, rowTop + LegendRowHeight / 2, SampleRingInner, SampleRingOuter, SourceColour);
     DrawWord(canvas, textX, rowTop + textDrop, "source", WallMarkColour);
     rowTop += LegendRowHeight + LegendRowGap;
-    DrawSquare(canvas, sampleX, rowTop + LegendRowHeight / 2, SampleSquareInner, SampleSquareOuter, ListenerMarkColour);
+    DrawSquare(canvas, sampleX, rowTop + LegendRowHeight / 2, SampleSquareInner, SampleSquareOuter, ListenerColour);
     DrawWord(canvas, textX, rowTop + textDrop, "listener", WallMarkColour);
 }
 
@@ -111,7 +111,7 @@ void DrawSlideMarks(std::span<std::uint32_t> page, int width, int height, const 
     canvas.Fill(0, 0, WallMarkWidth, height, WallMarkColour);
     canvas.Fill(width - WallMarkWidth, 0, WallMarkWidth, height, WallMarkColour);
     DrawLegend(canvas);
-    DrawRing(canvas, points.SourceX, points.SourceY, SourceRingInner, SourceRingOuter, SourceMarkColour);
+    DrawRing(canvas, points.SourceX, points.SourceY, SourceRingInner, SourceRingOuter, SourceColour);
     DrawSquare(canvas, points.ListenerX, points.ListenerY, ListenerSquareInner, ListenerSquareOuter,
-               ListenerMarkColour);
+               ListenerColour);
 }

@@ -2,6 +2,8 @@
 // listener marked where they stand, and a legend naming the two marks.
 #pragma once
 
+#include "explain/palette.h"
+
 #include <cstdint>
 #include <span>
 
@@ -11,11 +13,12 @@ struct SlidePoints {
     int ListenerX, ListenerY;
 };
 
-/// Colours of the marks, 0xRRGGBB: light walls and legend text, an orange ring for the source and a
-/// sky-blue square for the listener (a pair told apart by colour-blind eyes too, and by shape alone).
+/// Colour of the walls' frame and the legend's text, 0xRRGGBB.
 inline constexpr std::uint32_t WallMarkColour = 0xE0E0E0;
-inline constexpr std::uint32_t SourceMarkColour = 0xE69F00;
-inline constexpr std::uint32_t ListenerMarkColour = 0x56B4E9;
+/// The source's ring and the listener's square take the palette's colours, which no reflection order
+/// uses.
+static_assert(SourceShape == MarkShape::Ring && ListenerShape == MarkShape::Square,
+              "the slide marks draw the source as a ring and the listener as a square");
 
 /// Width of the frame along each wall, pixels.
 inline constexpr int WallMarkWidth = 3;
@@ -31,7 +34,7 @@ inline constexpr int ListenerSquareInner = 10, ListenerSquareOuter = 13;
 inline constexpr int LegendLeft = 8, LegendTop = 8, LegendWidth = 136, LegendHeight = 56;
 
 /// Every colour a marked picture may hold besides the background and the dots.
-inline constexpr std::uint32_t SlideMarkColours[] = {WallMarkColour, SourceMarkColour, ListenerMarkColour};
+inline constexpr std::uint32_t SlideMarkColours[] = {WallMarkColour, SourceColour, ListenerColour};
 
 /// The points of the frame just drawn, read from the scene.
 SlidePoints CurrentSlidePoints();

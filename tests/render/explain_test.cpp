@@ -1,7 +1,7 @@
 // The explanations the renderer and the page share, called directly: the drawing of the mirrored rooms
 // as shapes, each tied to the path it shows, and the ranges of the room's width and reflection.
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,11 @@ TEST(LatticeDrawing, EveryPathsShapesCarryItsRankAndFollowItsPoints) {
             if (item.Rank != path.Rank) continue;
             if (item.Shape == LatticeShape::Path && item.Points.size() == 2) ++lines;
             if (item.Shape == LatticeShape::Text) ++labels;
-            if (item.Shape == LatticeShape::Disc && item.Radius == ImageMarkerRadius) ++markers;
+            // An image's mark in its order's colour and shape: the source a ring, the others filled shapes
+            // (each over a dark edge of the background's colour, not counted).
+            if (path.Order == 0 ? item.Shape == LatticeShape::Ring && item.Colour == SourceColour
+                                : item.Shape == LatticeShape::Polygon && item.Colour == OrderColours[path.Order])
+                ++markers;
             if (item.Shape == LatticeShape::Disc && item.Radius < ImageMarkerRadius) ++reflections;
             if (item.Shape == LatticeShape::Path && item.Points.size() == path.Points.size() + 1) {
                 ++routes;

@@ -361,6 +361,24 @@ bool BlockIs(const Picture& picture, std::pair<int, int> at, std::uint32_t colou
     return all;
 }
 
+// What is wrong with the outline mark of `colour` round the pixel `at`: its line, 10 pixels out and 3
+// wide, must hold the four pixels straight left, right, above and below, and not the centre, which
+// the outline leaves open for the lines that meet there.
+std::string RingFaults(const Picture& picture, std::pair<int, int> at, std::uint32_t colour) {
+    auto pixel = [&](int dx, int dy) {
+        return picture.Pixels[static_cast<std::size_t>((at.second + dy) * picture.Width + at.first + dx)];
+    };
+    std::string faults;
+    for (auto [dx, dy] : {std::pair{10, 0}, std::pair{-10, 0}, std::pair{0, 10}, std::pair{0, -10}})
+        if (pixel(dx, dy) != colour) {
+            char text[80];
+            std::snprintf(text, sizeof text, " (%+d, %+d) is %06X, not %06X;", dx, dy, pixel(dx, dy), colour);
+            faults += text;
+        }
+    if (pixel(0, 0) == colour) faults += " the centre is filled;";
+    return faults;
+}
+
 TEST(RenderLattice, MarksTheTwentyFiveImagesWhereTheArithmeticPutsThem) {
     ScratchFolder folder;
     const Scenario* cases[] = {&Scenarios[0], &Scenarios[1]};
@@ -382,14 +400,23 @@ TEST(RenderLattice, MarksTheTwentyFiveImagesWhereTheArithmeticPutsThem) {
         for (int k = 0; k < ImageTableSize; ++k) {
             const int i = walked.I[k], j = walked.J[k];
             const double x = ImageCoordinate(i, walked.SourceX), y = ImageCoordinate(j, walked.SourceY);
-            const std::uint32_t colour = OrderColours[std::abs(i) + std::abs(j)];
+            const int order = std::abs(i) + std::abs(j);
             std::pair<int, int> at = LatticePixel(x, y);
             markers.push_back(at);
             std::string seen;
-            EXPECT_TRUE(BlockIs(picture, at, colour, seen))
+            if (order == 0) {
+                EXPECT_EQ(RingFaults(picture, at, SourceColour), "")
+                    << s->Name << ": the source at (" << x << ", " << y << ") room units, pixel (" << at.first << ", "
+                    << at.second << ")";
+                continue;
+            }
+            EXPECT_TRUE(BlockIs(picture, at, OrderColours[order], seen))
                 << s->Name << ": image (" << i << ", " << j << ") at (" << x << ", " << y << ") room units, pixel ("
-                << at.first << ", " << at.second << "): expected " << std::hex << colour << ", found" << seen;
+                << at.first << ", " << at.second << "): expected " << std::hex << OrderColours[order] << ", found"
+                << seen;
         }
+        const std::pair<int, int> listener = LatticePixel(walked.ListenerX, walked.ListenerY);
+        EXPECT_EQ(RingFaults(picture, listener, ListenerColour), "") << s->Name << ": the listener";
         // No marker of any order where an image is not: the translated place of a mirrored image, and the
         // images past three reflections.
         auto farFromMarkers = [&](std::pair<int, int> at) {

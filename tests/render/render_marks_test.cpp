@@ -75,16 +75,16 @@ std::string MarkedPictureFaults(const Picture& marked, const Picture& plain, Poi
             if (InLegend(x, y)) {
                 if (got == DotColour) return "a dot shows through the legend at " + At(x, y);
                 legendHasText = legendHasText || got == WallMarkColour;
-                legendHasSource = legendHasSource || got == SourceMarkColour;
-                legendHasListener = legendHasListener || got == ListenerMarkColour;
+                legendHasSource = legendHasSource || got == SourceColour;
+                legendHasListener = legendHasListener || got == ListenerColour;
             } else if (!wall && got != was) {
                 return "a pixel away from every mark changed at " + At(x, y);
             }
         }
     if (!legendHasText || !legendHasSource || !legendHasListener)
         return "the legend lacks its words or one of the two marks";
-    std::string fault = MarkFaults(marked, SourceMarkColour, source, sourceWhole, true, "source");
-    if (fault.empty()) fault = MarkFaults(marked, ListenerMarkColour, listener, listenerWhole, false, "listener");
+    std::string fault = MarkFaults(marked, SourceColour, source, sourceWhole, true, "source");
+    if (fault.empty()) fault = MarkFaults(marked, ListenerColour, listener, listenerWhole, false, "listener");
     return fault;
 }
 

@@ -33,11 +33,13 @@ function rendererTable(args) {
   });
 }
 
-/// The page's table as rows of {rank, cell, delay}, from the cells as shown.
-function pageTable(page) {
-  return page.$$eval('#lesson-table tbody tr', (rows) => rows.map((r) => ({
-    rank: Number(r.cells[0].textContent), cell: r.cells[2].textContent, delay: Number(r.cells[4].textContent),
+/// The page's table as rows of {rank, cell, delay}, from the cells as shown, in rank order.
+async function pageTable(page) {
+  const rows = await page.$$eval('#lesson-table tbody tr', (trs) => trs.map((r) => ({
+    rank: Number(r.cells[6].textContent), cell: r.cells[5].textContent.replace(/\u2212/g, '-'),
+    delay: Number(r.cells[2].textContent),
   })));
+  return rows.sort((a, b) => a.rank - b.rank);
 }
 
 /// The 16-bit samples of a WAV file's data chunk, and its rate, channels and sample width.
@@ -90,7 +92,7 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
   const { page } = await openLesson('#source=300,200&listener=520,470&width=20&reflection=0.6');
   const [download] = await Promise.all([
     page.waitForEvent('download'),
-    page.getByRole('link', { name: /impulse response/ }).click(),
+    page.getByRole('link', { name: /Download the impulse response/ }).click(),
   ]);
   assert.equal(download.suggestedFilename(), 'impulse-response.wav');
   const got = wavSamples(fs.readFileSync(await download.path()));
@@ -113,7 +115,7 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
 test('Hear starts audio only when asked, and plays the clap', async () => {
   const { page, errors } = await openLesson('');
   assert.equal(await page.evaluate(() => window.varnotel.lesson.audio), null, 'an audio context before any click');
-  await page.getByRole('button', { name: /Hear/ }).click();
+  await page.getByRole('button', { name: 'Hear a clap in this room' }).click();
   await page.waitForFunction(() => window.varnotel.lesson.audio && window.varnotel.lesson.audio.state === 'running',
     null, { timeout: 5000 });
   assert.equal(await page.evaluate(() => window.varnotel.lesson.played), 1);
@@ -150,8 +152,8 @@ test('a bad link or setting is refused with a note, never a broken page', async 
     { fragment: '#source=abc&listener=1,2', where: '#lesson-note', says: /could not be read/ },
     { fragment: '#source=900,10&listener=1,2', where: '#lesson-note', says: /could not be read/ },
     { fragment: '#source=10,10&listener=1,2&volume=3', where: '#lesson-note', says: /could not be read/ },
-    { fragment: '#source=10,10&listener=1,2&width=5000', where: '#lesson-message', says: /width.*1000/ },
-    { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-message', says: /reflection/ },
+    { fragment: '#source=10,10&listener=1,2&width=5000', where: '#lesson-note', says: /width of 5000 .*1000/ },
+    { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-note', says: /reflection factor of 1\.5 / },
   ];
   for (const c of cases) {
     const { page, errors } = await openLesson(c.fragment);
@@ -169,30 +171,34 @@ test('a bad link or setting is refused with a note, never a broken page', async 
   await page.close();
 });
 
-test('a focused or pointed-at row picks out its path in the table and the mirrored rooms', async () => {
-  const { page } = await openLesson('');
-  // The drawing is painted while it is on screen: the whole page is.
-  await page.setViewportSize({ width: 1100, height: 2200 });
-  const lattice = () => page.evaluate(() => {
-    const c = document.getElementById('lesson-lattice');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((_, k) => k % 64 === 0)).join();
-  });
-  // Painted once it came on screen.
-  await page.waitForFunction(() => {
-    const c = document.getElementById('lesson-lattice');
-    return c.getContext('2d').getImageData(10, 10, 1, 1).data[0] !== 0;
-  }, null, { timeout: 5000 });
-  const plain = await lattice();
-  const row = page.locator('#lesson-table tbody tr').nth(4);
-  await row.focus();
-  assert.equal(await row.getAttribute('class'), 'picked');
-  assert.ok(await lattice() !== plain, 'the drawing did not change for the focused row');
-  await page.locator('#lesson-hear').focus();
-  assert.equal(await row.getAttribute('class'), '');
-  assert.ok(await lattice() === plain, 'the drawing did not return when the row lost focus');
-  await page.locator('#lesson-table tbody tr').nth(7).hover();
-  assert.equal(await page.locator('#lesson-table tbody tr.picked').getAttribute('data-rank'), '8');
-  await page.close();
+test('the settings take a decimal comma or point in any language, and a refusal is in the user\'s notation', async () => {
+  const cases = [
+    // [the browser's language, the reflection factor as shown at first, an example in the user's notation]
+    ['de-DE', '0,8', '0,8'],
+    ['en-US', '0.8', '0.8'],
+  ];
+  for (const [locale, shown, example] of cases) {
+    const context = await browser.newContext({ locale, viewport: { width: 1100, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.refreshed > 0,
+      null, { timeout: 20000 });
+    assert.equal(await page.inputValue('#lesson-reflection'), shown, locale);
+    for (const [typed, read] of [['0,5', 0.5], ['0.25', 0.25]]) {
+      await page.fill('#lesson-reflection', typed);
+      assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "${typed}" refused`);
+      await page.waitForFunction((r) => location.hash.endsWith(`&reflection=${r}`), read, { timeout: 3000 }).catch(() => {});
+      assert.match(await page.evaluate(() => location.hash), new RegExp(`&reflection=${read}$`), `${locale}: "${typed}"`);
+    }
+    await page.fill('#lesson-reflection', '2');
+    const refusal = await page.textContent('#lesson-message');
+    assert.match(refusal, new RegExp(`above 0 and at most 1\\b.*such as ${example}\\.$`), `${locale}: "${refusal}"`);
+    await page.fill('#lesson-reflection', '0,8');
+    await page.fill('#lesson-width', '12,5');
+    assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "12,5" m refused`);
+    await page.waitForFunction(() => window.varnotel.lesson.width === 12.5, null, { timeout: 3000 });
+    await context.close();
+  }
 });
 
 test('axe-core finds nothing to fault with the panels shown', async () => {

@@ -124,7 +124,8 @@ test('the marks leave the canvas as the program drew it and let a drag through t
 test('the legend names both marks and one switch hides and shows them', async () => {
   const { context, page, errors } = await openLayout(layouts[1]);
   await marksAt(page, { x: 266, y: 200 }, { x: 533, y: 399 });
-  for (const word of ['source', 'listener']) assert.ok(await page.getByText(word, { exact: true }).isVisible(), `legend "${word}"`);
+  for (const word of ['source', 'listener'])
+    assert.ok(await page.locator('#marker-key').getByText(word, { exact: true }).isVisible(), `legend "${word}"`);
   const toggle = page.getByLabel('Show markers');
   assert.equal(await toggle.isChecked(), true, 'shown from the start');
   await toggle.click();

@@ -107,6 +107,31 @@ for (const [width, height, density] of screens) {
   });
 }
 
+test('the controls stack under the room where no 320 px column fits beside it; every slider is long enough', async () => {
+  // The screens above, 1920 x 1080 at 200 % zoom, 1366 x 768 at 400 % zoom and the narrowest phone.
+  const zoomed = [[960, 540, 2], [342, 192, 4], [320, 568, 2]];
+  for (const [width, height, density] of [...screens, ...zoomed]) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: density });
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitStarted(page);
+    const box = await page.evaluate(() => {
+      const rect = (e) => e.getBoundingClientRect();
+      const room = rect(document.getElementById('room')), controls = rect(document.getElementById('controls'));
+      return { room: { left: room.left, right: room.right, top: room.top, bottom: room.bottom },
+        controls: { left: controls.left, top: controls.top, width: controls.width },
+        tracks: Array.from(document.querySelectorAll('input[type=range]'), (s) => Math.round(rect(s).width)) };
+    });
+    const where = `${width} x ${height} at ${density}: ${JSON.stringify(box)}`;
+    const beside = box.controls.left >= box.room.right;
+    if (beside) assert.ok(box.controls.width >= 300, `${where}: a column beside the room narrower than 300 px`);
+    else assert.ok(box.controls.top >= box.room.bottom, `${where}: the controls are neither beside nor under the room`);
+    assert.ok(box.tracks.length === 4 && box.tracks.every((w) => w >= 150), `${where}: a slider shorter than 150 px`);
+    assert.ok(box.room.top >= 0 && box.room.bottom <= height + 0.5 && box.room.right <= width, `${where}: the room is cut`);
+    await context.close();
+  }
+});
+
 test('the scaling is chosen again when the window is resized or the pixel density changes', async () => {
   const context = await browser.newContext({ viewport: { width: 1366, height: 657 }, deviceScaleFactor: 1 });
   const page = await context.newPage();
@@ -189,13 +214,59 @@ test('a program that arrives late is waited for with a word on the status line, 
   await page.close();
 });
 
-test('with scripts off the page says it needs JavaScript', async () => {
+test('with scripts off the page says it needs JavaScript, and shows nothing that would need them', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();
   await page.goto(url);
   assert.ok(await page.isVisible('noscript p'));
   assert.match(await page.textContent('noscript p'), /needs JavaScript/);
+  for (const selector of ['#status', '#stage', '#room', '#controls', '#pause', '#source-x', '#about'])
+    assert.equal(await page.isVisible(selector), false, `${selector} shows with scripts off`);
   await context.close();
+});
+
+test('when the program cannot load, every control that needs it is disabled and says why', async () => {
+  const page = await browser.newPage();
+  await page.route('**/varnotel.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }));
+  await page.goto(url);
+  await page.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent), null,
+    { timeout: 10000 });
+  // Each control's name and its description, as a screen reader reads them, and whether it can be used.
+  const controls = await page.evaluate(() => Array.from(
+    document.querySelectorAll('main button, main input, main a[download], main #lesson-download'), (c) => ({
+      id: c.id,
+      usable: !c.disabled && c.getAttribute('aria-disabled') !== 'true' && !c.hidden && c.offsetParent !== null,
+      why: (c.getAttribute('aria-describedby') || '').split(' ').map((id) => (document.getElementById(id) || {}).textContent || '').join(' '),
+    })));
+  for (const id of ['pause', 'reset', 'source-x', 'source-y', 'listener-x', 'listener-y'])
+    assert.ok(controls.find((k) => k.id === id), `#${id} is missing`);
+  // The lesson's panels are not made without the program; any control that is there is disabled.
+  for (const c of controls) {
+    assert.equal(c.usable, false, `#${c.id} can still be used`);
+    assert.match(c.why, /could not start/, `#${c.id} does not say why it cannot be used`);
+  }
+  await page.close();
+});
+
+test('the page describes itself to search engines and link previews, the one-file page too', async () => {
+  for (const address of [url, `file://${onePage}`]) {
+    const page = await browser.newPage();
+    await page.goto(address);
+    const meta = await page.evaluate(() => {
+      const content = (selector) => (document.querySelector(selector) || {}).content || '';
+      return { description: content('meta[name="description"]'), title: content('meta[property="og:title"]'),
+        preview: content('meta[property="og:description"]'), image: content('meta[property="og:image"]') };
+    });
+    assert.match(meta.description, /echo.*room/i, address);
+    assert.match(meta.title, /VARNOTEL/, address);
+    assert.ok(meta.preview.length > 40, `${address}: og:description "${meta.preview}"`);
+    assert.match(meta.image, /room\.png$/, address);
+    await page.close();
+  }
+  // The preview's picture is the room as the renderer draws it, 800 x 600.
+  const image = fs.readFileSync(path.join(web.siteDir, 'room.png'));
+  assert.equal(image.toString('latin1', 1, 4), 'PNG');
+  assert.deepEqual([image.readUInt32BE(16), image.readUInt32BE(20)], [800, 600]);
 });
 
 test('the canvas is named, reached with Tab with a visible ring, and every control has a name', async () => {
@@ -225,16 +296,19 @@ test('the sliders place the points as a mouse click would: arrows by one pixel, 
   await page.waitForTimeout(1100);  // the sliders catch up with the points
   await page.focus('#source-x');
   for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'PageUp']) await page.keyboard.press(key);
+  // The "down" sliders move the point the way the arrow points: Up up, Page Down ten pixels down.
   await page.focus('#source-y');
-  for (const key of ['PageDown', 'ArrowLeft']) await page.keyboard.press(key);
-  const source = { x: 279, y: 189 };
+  for (const key of ['PageDown', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(key);
+  const source = { x: 279, y: 211 };
   await waitPoints(page, { source });
   await web.waitFrames(page);
   await web.assertPicture(page, source, null, 'source moved with the keys');
 
   await page.focus('#listener-x');
   for (const key of ['PageDown', 'PageDown', 'ArrowLeft']) await page.keyboard.press(key);
-  const listener = { x: 512, y: 399 };
+  await page.focus('#listener-y');
+  for (const key of ['PageUp', 'ArrowUp']) await page.keyboard.press(key);
+  const listener = { x: 512, y: 388 };
   await waitPoints(page, { source, listener });
   await web.waitFrames(page);
   await web.assertPicture(page, source, listener, 'listener moved with the keys');

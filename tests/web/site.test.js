@@ -146,7 +146,7 @@ test('other keys leave the animation running; Esc stops it with the last picture
   const after = await web.canvasDots(page);
   assert.equal(after.text, before.text, 'the picture changed after Esc');
   await web.assertPicture(page, null, null, 'after Esc');
-  assert.match(await page.textContent('#status'), /Reload the page to start again/);
+  assert.match(await page.textContent('#status'), /Stopped by Esc.*Start again/);
   assert.deepEqual(errors, []);
   await page.close();
 });

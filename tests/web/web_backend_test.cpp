@@ -1,5 +1,6 @@
 // The web backend as its browser half sees it: mouse samples, key bytes, the picture handed to the
-// canvas and the end of the run; and its clock, which frames each display frame runs.
+// canvas, the held motion, the end of the run and starting again; and its clock, which frames each
+// display frame runs.
 #include "platform/page_store.h"
 #include "platform/platform.h"
 #include "platform/web/frame_clock.h"
@@ -17,7 +18,10 @@ protected:
         std::int16_t driver = 3, mode = 6;
         OpenGraphicsWindow(driver, mode, "VARNOTEL");
     }
-    void TearDown() override { ShutGraphicsWindow(); }
+    void TearDown() override {
+        WebSetPaused(0);
+        ShutGraphicsWindow();
+    }
 };
 
 // The four bytes the canvas gets for pixel (x, y) of `picture`.
@@ -208,6 +212,69 @@ TEST(FrameClock, AfterAHoldTheFirstDisplayFrameRunsOneFrame) {
     EXPECT_FALSE(ClockFrameDue(clock)) << "nothing is due while held";
     EXPECT_EQ(ServeDisplayFrame(clock, 100).Frames, 1) << "83 ms held are not caught up";
     EXPECT_EQ(ServeDisplayFrame(clock, 116.7).Frames, 3) << "100 ms plus 4.22, 8.44 and 12.66";
+}
+
+TEST_F(WebBackend, WhileHeldEachSampleThatMovesAPointLetsOneFrameThrough) {
+    EXPECT_FALSE(HoldGoesOn()) << "nothing held yet";
+    WebSetPaused(1);
+    EXPECT_TRUE(HoldGoesOn());
+    struct Case {
+        int Buttons;
+        bool Frame;
+        const char* What;
+    };
+    const Case cases[] = {
+        {0, false, "the pointer passing over with nothing held"},
+        {1, true, "the left button pressed"},
+        {1, true, "dragged with it"},
+        {0, true, "let go: the move's end is drawn"},
+        {0, false, "passing over again"},
+        {8, true, "Shift alone moves the listener"},
+    };
+    for (const Case& c : cases) {
+        WebMouseEvent(100, 100, c.Buttons);
+        EXPECT_EQ(HoldGoesOn(), !c.Frame) << c.What;
+        EXPECT_TRUE(HoldGoesOn()) << c.What << ": one frame only";
+    }
+    // Samples that come together ask for one frame between them.
+    WebMouseEvent(10, 10, 2);
+    WebMouseEvent(20, 20, 2);
+    EXPECT_FALSE(HoldGoesOn());
+    EXPECT_TRUE(HoldGoesOn());
+    // A step not yet taken when the hold ends is not kept for the next hold.
+    WebMouseEvent(30, 30, 2);
+    WebSetPaused(0);
+    WebSetPaused(1);
+    EXPECT_TRUE(HoldGoesOn());
+    // The page may ask for a frame itself, once held: asked for while running it is not kept.
+    WebStep();
+    EXPECT_FALSE(HoldGoesOn());
+    EXPECT_TRUE(HoldGoesOn());
+    WebSetPaused(0);
+    WebStep();
+    WebSetPaused(1);
+    EXPECT_TRUE(HoldGoesOn());
+    WebKeyChar(27);
+    EXPECT_FALSE(HoldGoesOn()) << "an Esc ends the hold";
+}
+
+TEST_F(WebBackend, StartingAgainAfterEscRunsOnWithThePictureAndTheKeysTypedBeforeCleared) {
+    PlotPixel(5, 5, 0xA8A8A8);
+    ASSERT_NE(WebChangedPicture(), nullptr);
+    WebStartAgain();
+    EXPECT_EQ(WebState(), static_cast<int>(WebRunState::Running)) << "no effect while running";
+    WebKeyChar('a');
+    WebKeyChar(27);
+    ShutGraphicsWindow();
+    WebStartAgain();
+    EXPECT_EQ(WebState(), static_cast<int>(WebRunState::Running));
+    EXPECT_FALSE(KeyWaiting()) << "the Esc that stopped it would stop it again";
+    EXPECT_EQ(WebChangedPicture(), nullptr) << "the picture stays as it was";
+    WaitToStartAgain();  // returns at once: nothing to wait for
+    WebMouseEvent(50, 60, 1);
+    WebKeyChar('x');
+    EXPECT_EQ(QueryMouseX(), 50);
+    EXPECT_EQ(TakeKey(), 'x');
 }
 
 }  // namespace

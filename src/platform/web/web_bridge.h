@@ -23,13 +23,19 @@ EMSCRIPTEN_KEEPALIVE void WebKeyPair(int code);
 /// Only the last frame run at a display frame is plotted and handed over.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* WebChangedPicture();
 /// Holds the motion (non-zero) or lets it go on (0): while held the frame loop draws nothing and the
-/// picture stays; an Esc still ends the program.
+/// picture stays, but for one frame after each mouse sample that moves a point; an Esc still ends the
+/// program.
 EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused);
 /// 1 while the motion is held, else 0.
 EMSCRIPTEN_KEEPALIVE int WebPaused();
 /// Whether anyone can see the room (non-zero: the tab is shown and the canvas at least partly on
 /// screen). While nobody can, the motion waits where it stopped, as when paused.
 EMSCRIPTEN_KEEPALIVE void WebSetWatched(int watched);
+/// While held: lets one more frame be drawn, then holds again.
+EMSCRIPTEN_KEEPALIVE void WebStep();
+/// After Esc: runs the frames on from where they stood, with the keys typed before cleared; at any other
+/// time nothing.
+EMSCRIPTEN_KEEPALIVE void WebStartAgain();
 /// The run state, a WebRunState.
 EMSCRIPTEN_KEEPALIVE int WebState();
 /// Frames run since the page opened, each ending with its page selected for showing (the canvas gets
@@ -48,3 +54,8 @@ EMSCRIPTEN_KEEPALIVE double WebSkippedMs();
 /// Calls `shown(context)` once a frame, as the loop's pause begins and the frame just drawn is whole;
 /// nullptr stops it. For the program's own explanations of the last frame, not for the page.
 void WebWatchFrames(void (*shown)(void* context), void* context);
+/// Waits, handing the thread back, while the program stands stopped by Esc, until the page starts it again.
+void WaitToStartAgain();
+/// One look of the held pause: true while the motion is held; false once it is let go, an Esc waits,
+/// or a moved point asks for one frame (that request is then used up).
+bool HoldGoesOn();

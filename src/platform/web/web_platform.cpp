@@ -6,11 +6,13 @@
 // of them is plotted and put on the canvas; the others advance the motion exactly as ever, their dots
 // placed but not stored. While the motion is held (the page's pause button, a hidden tab, the room
 // scrolled out of view) the pause waits for a change the page reports, with no timer and no animation
-// frame. The browser half (page.js) passes in the mouse, touch and keys already turned into this
-// layer's codes and puts the picture on the canvas when told (Module.onPicture).
+// frame; a mouse sample that moves a point lets one frame through, so that the held picture shows the
+// point where it now is. The browser half (page.js) passes in the mouse, touch and keys already turned
+// into this layer's codes and puts the picture on the canvas when told (Module.onPicture). After Esc
+// the picture stays and nothing more is drawn until the page's "Start again", which lets the frame
+// loop go on where it stood (WebStartAgain, WaitToStartAgain).
 // What it cannot do: run while nobody looks (the motion waits where it stopped); a close request (the
-// tab is the user's, it never reaches the program); a palette (pages are 24-bit colour). After Esc the
-// picture stays and nothing more is drawn; starting again is reloading the page.
+// tab is the user's, it never reaches the program); a palette (pages are 24-bit colour).
 // Dependencies: emscripten (EM_JS, EM_ASYNC_JS with ASYNCIFY), the shared pages, the key queue and the
 // mouse state.
 #include "platform/web/web_bridge.h"
@@ -60,6 +62,10 @@ struct WebShared {
     std::uint32_t DisplayWakeUps = 0;
     /// An Esc has been queued: the hold ends so that the loop comes to read it.
     bool EscQueued = false;
+    /// While held: a mouse sample moved a point, so one frame is let through to draw it.
+    bool Step = false;
+    /// The button code of the last mouse sample: a release after a press also moves nothing more but ends a move.
+    int LastButtons = 0;
     std::uint64_t PresentedGeneration = 0;
     bool Presented = false;
     /// The page shown as the canvas takes it: R, G, B, A bytes, row by row.
@@ -114,8 +120,10 @@ void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
     ResetPages();
     KeyQueueClear(Shared.Keys);
     ClearMouse(Shared.Mouse);
-    Shared.Paused = false;
+    // The hold and a frame asked for are the page's and outlast the opening, so that a page can open
+    // held on its first picture with dots: the first frame shows the page that was not drawn on.
     Shared.EscQueued = false;
+    Shared.LastButtons = 0;
     Shared.Presented = false;
     Shared.Plotting = true;
     Shared.Clock = FrameClock{};
@@ -156,11 +164,19 @@ std::uint8_t TakeKey() {
     return KeyQueuePop(Shared.Keys);
 }
 
+bool HoldGoesOn() {
+    if (Shared.State != WebRunState::Running || !Held()) return false;
+    if (!Shared.Step) return true;
+    Shared.Step = false;
+    return false;
+}
+
 // The pause is counted, not slept. After the frame that is shown the page puts it on the canvas and
 // the thread waits for the next display frame; frames due by then run at once, one after another,
 // and the last of them is plotted. While the motion is held no frame is due: the pause lasts until
-// the page lets it go, and the loop resumes where it stopped. An Esc waiting in the queue ends the
-// hold, so that the next key read stops the program as it always does.
+// the page lets it go, and the loop resumes where it stopped; a moved point lets one frame through,
+// plotted and shown. An Esc waiting in the queue ends the hold, so that the next key read stops the
+// program as it always does.
 void PauseMs(std::uint16_t ms) {
     if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
     ClockFrameRan(Shared.Clock, ms);
@@ -168,6 +184,11 @@ void PauseMs(std::uint16_t ms) {
     while (Shared.State == WebRunState::Running) {
         if (Held()) {
             ClockHold(Shared.Clock);
+            // Still held, so a look that ends the hold is a moved point's one frame.
+            if (!HoldGoesOn()) {
+                Shared.Plotting = true;
+                return;
+            }
             WaitForChange();
         } else if (ClockFrameDue(Shared.Clock)) {
             break;
@@ -184,6 +205,13 @@ void WebMouseEvent(int x, int y, int buttons) {
     if (Shared.State != WebRunState::Running || !OnSurface(x, y)) return;
     PublishMouse(Shared.Mouse,
                  {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(buttons)});
+    // Any button, Shift or Ctrl moves a point, and letting go ends that move: each is drawn at once while
+    // held. A pointer passing over the room with nothing held moves nothing and lets nothing through.
+    if (Shared.Paused && (buttons != 0 || Shared.LastButtons != 0)) {
+        Shared.Step = true;
+        SignalChange();
+    }
+    Shared.LastButtons = buttons;
 }
 
 void WebKeyChar(int code) {
@@ -211,7 +239,27 @@ const std::uint8_t* WebChangedPicture() {
 
 void WebSetPaused(int paused) {
     Shared.Paused = paused != 0;
+    Shared.Step = false;
     SignalChange();
+}
+
+void WebStep() {
+    if (!Shared.Paused) return;
+    Shared.Step = true;
+    SignalChange();
+}
+
+void WebStartAgain() {
+    if (Shared.State != WebRunState::Ended) return;
+    KeyQueueClear(Shared.Keys);
+    Shared.EscQueued = false;
+    Shared.Step = false;
+    Shared.State = WebRunState::Running;
+    SignalChange();
+}
+
+void WaitToStartAgain() {
+    while (Shared.State == WebRunState::Ended) WaitForChange();
 }
 
 int WebPaused() { return Shared.Paused ? 1 : 0; }

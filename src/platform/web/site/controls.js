@@ -1,9 +1,10 @@
 // The controls beside the room for those without a mouse: sliders that place the source and the
-// listener with the same input a click gives, a pause for the motion, the reset the leftmost column
-// does, and a line, read out by screen readers, of where the points are and when the sound arrives.
+// listener with the same input a click gives, a pause for the motion (the page opens paused where the
+// system asks for less motion), the reset the leftmost column does, "Start again" after Esc, and a line,
+// read out by screen readers, of where the points are and when the sound arrives.
 import * as points from './points.js';
 import * as program from './program.js';
-import { counters, whenShown } from './page.js';
+import { counters, onStopped, startAgain } from './page.js';
 import { DefaultRoomWidthMetres } from './program_constants.js';
 
 /// The room width the live line times its sounds for, metres: the lesson's, once it shows one.
@@ -15,31 +16,32 @@ export function followWidth(width) { widthOf = width; }
 export function startControls() {
   const pauseButton = document.getElementById('pause');
   const resetButton = document.getElementById('reset');
+  const againButton = document.getElementById('start-again');
   const where = document.getElementById('where');
   const status = document.getElementById('status');
   const sliders = {
     source: { x: document.getElementById('source-x'), y: document.getElementById('source-y') },
     listener: { x: document.getElementById('listener-x'), y: document.getElementById('listener-y') },
   };
-  /// How often at most the sliders and the spoken line catch up with the points, ms: the line is read
-  /// out at most this often, and only when it has changed.
+  /// How often at most the sliders and the spoken line catch up with the points while they move, ms:
+  /// the line is read out at most this often, and only when it has changed; a move's end at once.
   const FollowMs = 1000;
   /// Pixels a Page key moves a slider.
   const PageStep = 10;
 
   let held = false;   // the user has paused the motion
   let placing = 0;    // placements not yet done
+  let lastPlacement = Promise.resolve();
 
-  // A placement needs frames to run: while the motion is held it is let go for the placement and
-  // held again once the last one is done, so the held picture shows the points where they now are.
+  // While the motion is held the program draws one frame for each move, so a placement shows at once
+  // and the motion stays held.
   function run(placement) {
     placing++;
-    if (held) program.setPaused(false);
-    return placement().finally(() => {
+    lastPlacement = placement().finally(() => {
       placing--;
-      if (placing === 0 && held) program.setPaused(true);
       catchUp();
     });
+    return lastPlacement;
   }
 
   function placeFrom(which) {
@@ -47,50 +49,99 @@ export function startControls() {
     return run(() => points.place(which, Number(s.x.value), Number(s.y.value)));
   }
 
+  // Keys that move a point by hand rather than by the slider's own step: Page keys by ten pixels, and
+  // on the "down" sliders the arrows the way they point (Up up, which is a smaller value).
+  const stepOf = (key, down) => ({
+    PageUp: down ? -PageStep : PageStep, PageDown: down ? PageStep : -PageStep,
+    ArrowUp: down ? -1 : undefined, ArrowDown: down ? 1 : undefined,
+  })[key];
+
   for (const which of ['source', 'listener']) {
     for (const slider of [sliders[which].x, sliders[which].y]) {
+      const down = slider === sliders[which].y;
       slider.addEventListener('input', () => placeFrom(which));
-      // Arrows move by one pixel (the slider's own step); Page keys by ten.
+      // A mouse lets go, or a key press ends: once the point stands there, the move has ended.
+      slider.addEventListener('change', () => lastPlacement.then(points.moveEnded));
       slider.addEventListener('keydown', (e) => {
-        const sign = e.key === 'PageUp' ? 1 : e.key === 'PageDown' ? -1 : 0;
-        if (sign === 0) return;
+        const step = stepOf(e.key, down);
+        if (step === undefined || e.altKey || e.ctrlKey || e.metaKey) return;
         e.preventDefault();
-        const value = Math.min(Number(slider.max), Math.max(Number(slider.min), Number(slider.value) + sign * PageStep));
+        const value = Math.min(Number(slider.max), Math.max(Number(slider.min), Number(slider.value) + step));
         if (value === Number(slider.value)) return;
         slider.value = String(value);
-        placeFrom(which);
+        placeFrom(which).then(points.moveEnded);
       });
     }
   }
 
-  pauseButton.addEventListener('click', () => {
-    if (!program.isReady()) return;
-    held = !held;
-    if (placing === 0) program.setPaused(held);
+  const allSliders = [sliders.source.x, sliders.source.y, sliders.listener.x, sliders.listener.y];
+
+  /// Holds the motion or lets it go, with the pause button and the status line saying which.
+  function hold(on, words) {
+    held = on;
+    program.setPaused(held);
     pauseButton.textContent = held ? 'Resume' : 'Pause';
-    if (!counters.ended) status.textContent = held ? 'Paused.' : 'Running.';
+    if (!counters.ended) status.textContent = words || (held ? 'Paused.' : 'Running.');
+  }
+
+  // With less motion asked for, nothing moves until the user asks. The program's first frame shows the
+  // page it did not draw on, an empty room: the hold lets the second through, the first with its dots.
+  if (window.matchMedia('(prefers-reduced-motion: reduce)').matches) {
+    hold(true, 'Paused, as this device asks for less motion. Press "Start" to set the dots moving.');
+    if (program.framesShown() < 2) program.step();
+    pauseButton.textContent = 'Start';
+  }
+
+  pauseButton.addEventListener('click', () => {
+    if (program.isReady() && !counters.ended) hold(!held);
   });
 
-  resetButton.addEventListener('click', () => run(() => points.reset()));
+  resetButton.addEventListener('click', () => run(() => points.reset()).then(points.moveEnded));
 
+  // Esc stops the program: what would act on it waits, and "Start again" goes on where it stood.
+  const stoppable = [pauseButton, resetButton, ...allSliders];
+  onStopped(() => {
+    for (const control of stoppable) control.disabled = true;
+    againButton.hidden = false;
+    againButton.focus();
+  });
+  againButton.addEventListener('click', () => {
+    againButton.hidden = true;
+    for (const control of stoppable) control.disabled = false;
+    startAgain();
+    hold(false);
+    document.getElementById('room').focus({ preventScroll: true });
+  });
+
+  const metres = new Intl.NumberFormat('en', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+
+  /// "Source at 266, 200 (16.6 m across, 12.5 m down); listener at ...": pixels, and metres of the
+  /// room as wide as the lesson says, its pixels being square.
   function describe(at) {
-    const a = program.liveArrivals(widthOf() ?? DefaultRoomWidthMetres);
+    const width = widthOf() ?? DefaultRoomWidthMetres;
+    const a = program.liveArrivals(width);
     if (a === null) return '';
-    return `Source at ${at.source.x}, ${at.source.y}; listener at ${at.listener.x}, ${at.listener.y} ` +
-      `(pixels across and down the ${points.MaxX + 1} by ${points.MaxY + 1} room). ` +
+    const m = (pixels) => metres.format((pixels / points.MaxX) * width);
+    const place = (p) => `${p.x}, ${p.y} (${m(p.x)} m across, ${m(p.y)} m down)`;
+    return `Source at ${place(at.source)}; listener at ${place(at.listener)}: pixels across and down the ` +
+      `${points.MaxX + 1} by ${points.MaxY + 1} picture of a room ${m(points.MaxX)} m wide and ${m(points.MaxY)} m long. ` +
       `The direct sound arrives after ${Math.round(a.directMs)} ms, the first echo, off the ${a.wall} wall, ` +
       `after ${Math.round(a.echoMs)} ms.`;
+  }
+
+  /// The sliders to where the points stand, unless one of them is being moved.
+  function followSliders(at) {
+    if (placing !== 0) return;
+    for (const which of ['source', 'listener']) {
+      sliders[which].x.value = String(at[which].x);
+      sliders[which].y.value = String(at[which].y);
+    }
   }
 
   function follow() {
     const at = points.read();
     if (at === null) return;
-    if (placing === 0) {
-      for (const which of ['source', 'listener']) {
-        sliders[which].x.value = String(at[which].x);
-        sliders[which].y.value = String(at[which].y);
-      }
-    }
+    followSliders(at);
     const text = describe(at);
     if (where.textContent !== text) where.textContent = text;
   }
@@ -106,7 +157,7 @@ export function startControls() {
       follow();
     }, Math.max(0, followed + FollowMs - performance.now()));
   }
-  whenShown(() => {
+  program.whenShown(() => {
     const at = points.read();
     const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
     if (now === seen) return;
@@ -114,4 +165,11 @@ export function startControls() {
     catchUp();
   });
   document.addEventListener('input', catchUp);
+  points.onMoveEnded(follow);
+  // A placement from elsewhere (a link followed, Reset) puts the sliders there at once, so that a key
+  // pressed on one right after moves from where the point now stands.
+  points.onPlaced(() => {
+    const at = points.read();
+    if (at !== null) followSliders(at);
+  });
 }

@@ -1,23 +1,33 @@
-// The lesson beside the room: the table of the 25 paths, the mirrored rooms, the echo to hear and to
-// download, and a link that keeps the positions. Everything is computed by the program's own
-// explanations for the positions of the last frame; nothing is ever drawn on the room's canvas.
-import { DefaultRoomWidthMetres, DefaultReflection } from './program_constants.js';
-import { parseLink, linkOf } from './link.js';
-import { startTable, fillTable, pickRow } from './lesson_table.js';
-import { startMirroredRooms, showDrawing, pickPath } from './mirrored_rooms.js';
-import { whenShown } from './page.js';
+// The lesson around the room: the mirrored rooms as a view beside the room's own, the reflections
+// stepper, a path picked everywhere at once with its sentence, the table of the 25 paths, the echo to
+// hear and to download, a link that keeps the positions, things to try and the words they use.
+// Everything is computed by the program's own explanations for the positions of the last frame;
+// nothing is ever drawn on the room's canvas.
+import { DefaultRoomWidthMetres, DefaultReflection, MaxRoomWidthMetres, MaxReflection, OrderColours } from './program_constants.js';
+import { parseLink, linkOf, MaxLinkLength } from './link.js';
+import { parseDecimal, formatDecimal, inNotation } from './numbers.js';
+import { startTable, fillTable, pickRow, orderTable } from './lesson_table.js';
+import { startMirroredRooms, showMirroredRooms } from './mirrored_rooms.js';
+import { startRoomPaths, showRoomPaths } from './room_paths.js';
+import { pathSentence } from './path_words.js';
+import { glossarySection, tryThisSection, teacherLink } from './lesson_words.js';
 import * as points from './points.js';
 import * as program from './program.js';
 import { wavBytes, play, played } from './sound.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
-/// After a point is released, how long until the program has drawn it there, ms.
-const SettleMs = 120;
+/// The user's languages, whose notation the settings are shown and refused in.
+const locales = navigator.languages && navigator.languages.length > 0 ? [...navigator.languages] : undefined;
+/// A number in the user's notation.
+const written = (value) => formatDecimal(value, locales);
+/// Examples given with a refusal, so that it shows the decimal mark to type.
+const Examples = { width: 12.5, reflection: DefaultReflection };
 
 // What the tests read.
 export const state = {
-  placed: false, refreshed: 0, table: null, width: DefaultRoomWidthMetres,
+  placed: false, refreshed: 0, table: null, width: DefaultRoomWidthMetres, reflection: DefaultReflection,
+  picked: 0, walls: 3, view: 'room',
   get audio() { return played.audio; },
   get played() { return played.count; },
 };
@@ -34,14 +44,46 @@ export function startLesson() {
     lesson.id = 'lesson';
     (document.querySelector('main') || document.body).appendChild(lesson);
   }
+  const stage = document.getElementById('stage');
+  const room = document.getElementById('room');
+  const roomBox = document.getElementById('room-box') || stage;
+
+  // Above the room: which view it shows, and how many walls of paths.
+  const bar = document.createElement('div');
+  bar.id = 'view-bar';
+  bar.innerHTML = `
+    <fieldset class="choice" id="view-choice"><legend>View</legend>
+      <label><input type="radio" name="view" value="room" checked>room</label>
+      <label><input type="radio" name="view" value="mirrored">mirrored rooms</label>
+    </fieldset>
+    <fieldset class="choice" id="walls-choice"><legend><a class="term" href="#term-reflection">Reflections</a></legend>
+      ${[0, 1, 2, 3].map((n) => `<label class="walls-${n}"><input type="radio" name="walls" value="${n}"${n === 3 ? ' checked' : ''}>` +
+        `<span class="walls-key" aria-hidden="true" style="--order-colour: ${OrderColours[n]}"></span>${n}</label>`).join('')}
+    </fieldset>`;
+  const mirroredHost = document.createElement('div');
+  mirroredHost.id = 'mirrored-host';
+  mirroredHost.hidden = true;
+  roomBox.appendChild(mirroredHost);
+  const sentence = document.createElement('p');
+  sentence.id = 'path-sentence';
+  sentence.setAttribute('aria-live', 'polite');
+  sentence.textContent = 'Pick a path in the table, or an image in the mirrored rooms, to follow it here.';
+  // Wide, the bar and the sentence head the column beside the room; stacked, they go with the room.
+  const panel = document.createElement('div');
+  panel.id = 'view-panel';
+  stage.after(panel);
+
   lesson.setAttribute('aria-labelledby', 'lesson-title');
   lesson.innerHTML = `
     <h2 id="lesson-title">The echoes, path by path</h2>
+    <p class="lesson-intro">Every <a class="term" href="#term-echo">echo</a> comes along a
+      <a class="term" href="#term-path">path</a> of its own. Hear a clap in this room to hear all 25 paths, one after another;
+      the <a class="term" href="#term-impulse-response">impulse response</a> is the same for a single short click.</p>
     <div class="lesson-settings">
-      <label>Room width, metres <input id="lesson-width" type="number" inputmode="decimal" step="any"
-        value="${DefaultRoomWidthMetres}"></label>
-      <label>Reflection factor of the walls <input id="lesson-reflection" type="number" inputmode="decimal"
-        step="any" value="${DefaultReflection}"></label>
+      <label>Room width, metres <input id="lesson-width" type="text" inputmode="decimal" autocomplete="off"
+        spellcheck="false" value="${written(DefaultRoomWidthMetres)}"></label>
+      <label><a class="term" href="#term-reflection-factor">Reflection factor</a> of the walls <input id="lesson-reflection"
+        type="text" inputmode="decimal" autocomplete="off" spellcheck="false" value="${written(DefaultReflection)}"></label>
       <p id="lesson-message" role="alert"></p>
     </div>
     <div class="lesson-actions">
@@ -51,40 +93,133 @@ export function startLesson() {
       <button type="button" id="lesson-copy">Copy link</button>
       <p id="lesson-note" role="status"></p>
     </div>
-    <figure class="lesson-figure">
-      <canvas id="lesson-lattice" width="1600" height="900" role="img"
-        aria-label="The mirrored rooms: the 25 images of the source and their straight lines to the listener, and the same paths folded in the room"></canvas>
-      <figcaption>The mirrored rooms: each image of the source sends a straight line to the listener; folded at
-        the walls it is the path of the same colour in the room. Point at a row of the table to pick out its path.</figcaption>
-    </figure>
-    <div class="lesson-table-wrap" tabindex="0" role="region" aria-label="The 25 paths, a table that scrolls sideways on a narrow screen">
-      <table id="lesson-table">
-        <caption>The 25 paths from the source to the listener, loudest image first</caption>
+    <fieldset class="choice" id="order-choice"><legend>Order of the rows</legend>
+      <label><input type="radio" name="order" value="delay" checked> as they are heard (by delay)</label>
+      <label><input type="radio" name="order" value="rank"> as the program draws them (by rank)</label>
+    </fieldset>
+    <div class="lesson-table-wrap">
+      <table id="lesson-table" aria-describedby="lesson-columns">
+        <caption></caption>
         <thead><tr>
-          <th scope="col">Rank</th><th scope="col">Walls</th><th scope="col">Image cell (i, j)</th>
-          <th scope="col">Length, m</th><th scope="col">Delay, ms</th><th scope="col">Gain</th>
-          <th scope="col">Reflection points, px</th>
+          <th scope="col">Heard</th><th scope="col">Walls met</th><th scope="col">Delay, ms</th>
+          <th scope="col">Gain</th><th scope="col">Length, m</th><th scope="col">Mirror image (i, j)</th>
+          <th scope="col">Rank</th><th scope="col">Reflection points, px</th>
         </tr></thead>
         <tbody></tbody>
       </table>
-    </div>`;
-
+    </div>
+    <details id="lesson-columns-box"><summary>What the columns mean</summary>
+    <dl id="lesson-columns">
+      <dt>Heard</dt><dd>Which arrives first (1), second (2) and so on.</dd>
+      <dt>Walls met</dt><dd>The walls the <a class="term" href="#term-path">path</a> bounces off, in order; a corner counts as two walls at once.</dd>
+      <dt>Delay, ms</dt><dd>The <a class="term" href="#term-delay">delay</a>: how long after the clap it arrives, in thousandths of a second.</dd>
+      <dt>Gain</dt><dd>How strong it arrives (its <a class="term" href="#term-loudness">loudness</a>): weaker for a longer path and for every wall.</dd>
+      <dt>Length, m</dt><dd>How far the sound travels along the path, in metres.</dd>
+      <dt>Mirror image (i, j)</dt><dd>The <a class="term" href="#term-image-source">mirror image</a> the path seems to come from: i copies of the room to the right (minus: to the left), j copies down (minus: up).</dd>
+      <dt>Rank</dt><dd>The order in which the program draws the paths (nearest image first, as if the room were square). It is neither the order they are heard in nor how loud they are.</dd>
+      <dt>Reflection points, px</dt><dd>Where the path meets each wall, in pixels across and down the room's picture.</dd>
+    </dl></details>`;
+  const oneFile = document.getElementById('varnotel-program') !== null;
+  const teacher = teacherLink(oneFile);
+  const header = document.querySelector('header');
+  if (header) header.appendChild(teacher);
+  // Things to try before the long table; the words after everything that uses them.
+  lesson.querySelector('#order-choice').before(tryThisSection((fragment) => apply(fragment), () => hear()));
+  lesson.append(glossarySection());
 
   const $ = (id) => document.getElementById(id);
   const widthInput = $('lesson-width'), reflectionInput = $('lesson-reflection');
   const message = $('lesson-message'), note = $('lesson-note');
   const download = $('lesson-download');
+  let table = null;  // the last table shown: {source, listener, paths}
 
-  const highlight = (rank) => { pickRow(rank); pickPath(rank); };
-  startTable(lesson.querySelector('tbody'), highlight);
-  startMirroredRooms($('lesson-lattice'));
+  document.body.classList.add('with-lesson');
+  // The layout style.css chooses: the room beside the text, or above it.
+  // The same query as style.css's wide layout.
+  const wide = window.matchMedia('(min-width: 73rem), (min-width: calc(min(800px, (100vh - 1rem) * 4 / 3) + 23rem))');
+  function arrange() {
+    if (wide.matches) {
+      panel.append(bar, sentence);
+    } else {
+      stage.insertBefore(bar, stage.firstChild);
+      roomBox.after(sentence);
+    }
+    document.body.classList.toggle('stacked', !wide.matches);
+    covered();
+  }
+  // What stays at the top of the screen (the room stacked, the panel beside it) covers what the page
+  // scrolls to: that must land below it.
+  function covered() {
+    const top = wide.matches ? panel.offsetHeight + 8 : stage.offsetHeight + 8;
+    document.documentElement.style.scrollPaddingTop = `${top}px`;
+    document.documentElement.style.setProperty('--covered', `${top}px`);
+  }
+  wide.addEventListener('change', arrange);
+  arrange();
+  const resized = new ResizeObserver(covered);
+  resized.observe(stage);
+  resized.observe(panel);
 
-  /// The width and reflection asked for, or null with the refusal shown.
+  startTable($('lesson-table'), (rank) => pick(rank));
+  // The caption wraps within what is seen of the table while the rest of it scrolls sideways.
+  const tableWrap = lesson.querySelector('.lesson-table-wrap');
+  new ResizeObserver(() => { $('lesson-table').caption.style.maxWidth = `${tableWrap.clientWidth}px`; }).observe(tableWrap);
+  startMirroredRooms(mirroredHost, (rank) => pick(rank));
+  startRoomPaths(stage, room);
+
+  /// Shows the path of `rank` picked in every view and in the table, with its sentence (0: none).
+  function pick(rank) {
+    const path = table && table.paths.find((p) => p.rank === rank);
+    state.picked = path ? rank : 0;
+    if (path && path.order > state.walls) setWalls(path.order);
+    pickRow(state.picked);
+    showViews();
+    const words = path ? pathSentence(path, table.paths)
+      : 'Pick a path in the table, or an image in the mirrored rooms, to follow it here.';
+    if (sentence.textContent !== words) sentence.textContent = words;
+  }
+
+  function showViews() {
+    showMirroredRooms(table, state.walls, state.picked);
+    showRoomPaths(table, state.walls, state.picked);
+  }
+
+  function setWalls(walls) {
+    state.walls = walls;
+    const radio = bar.querySelector(`input[name=walls][value="${walls}"]`);
+    if (!radio.checked) radio.checked = true;
+    showViews();
+  }
+
+  function setView(view) {
+    state.view = view;
+    mirroredHost.hidden = view !== 'mirrored';
+    stage.classList.toggle('mirrored', view === 'mirrored');
+    showViews();
+  }
+
+  bar.addEventListener('change', (e) => {
+    if (e.target.name === 'view') setView(e.target.value);
+    if (e.target.name === 'walls') {
+      setWalls(Number(e.target.value));
+      if (table && state.picked) {
+        const path = table.paths.find((p) => p.rank === state.picked);
+        if (path.order > state.walls) pick(0);
+      }
+    }
+  });
+  $('order-choice').addEventListener('change', (e) => orderTable(e.target.value));
+
+  /// The width and reflection asked for, or null with the refusal shown. Either decimal mark is read;
+  /// a refusal names the range, and an example, as the user's language writes numbers.
   function settings() {
-    const width = Number(widthInput.value), reflection = Number(reflectionInput.value);
-    const refusal = widthInput.value.trim() === '' || reflectionInput.value.trim() === ''
-      ? 'Give both the room width and the reflection factor.'
-      : program.roomRefusal(width, reflection);
+    const width = parseDecimal(widthInput.value), reflection = parseDecimal(reflectionInput.value);
+    let refusal = 'Give both the room width and the reflection factor.';
+    if (widthInput.value.trim() !== '' && reflectionInput.value.trim() !== '') {
+      refusal = program.roomRefusal(width, reflection);
+      const example = Examples[/width/.test(refusal) ? 'width' : 'reflection'];
+      if (refusal !== '') refusal = `${inNotation(refusal, locales)} Type a number such as ${written(example)}.`;
+    }
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
     widthInput.setAttribute('aria-invalid', String(refusal !== '' && /width/.test(refusal)));
@@ -93,40 +228,29 @@ export function startLesson() {
   }
 
   let shown = '';  // the positions and settings the panels show, as the link spells them
-  let painting = false;  // a drawing read from the program waits for the next animation frame
 
-  /// Shows the table and the drawing for the current points, when they or the settings changed. The
-  /// program's answers are read at once, for one and the same frame; the drawing is painted at the
-  /// next animation frame, so that neither task holds the frame loop up for long.
+  /// Shows the table and the views for the current points, when they or the settings changed.
   function refresh(force) {
-    if (painting) return true;
     const where = points.read();
     if (!where) return false;
     const room = settings();
     const now = linkOf(where, room) + (room ? '' : '&refused');
     if (!force && now === shown) return true;
-    let table = null;
     if (room) {
-      table = program.lessonTable(room.width, room.reflection);
-      if (table.error) return false;  // no frame watched yet: looked at again shortly
-    }
-    const picture = program.lessonDrawing();
-    if (table) {
+      const next = program.lessonTable(room.width, room.reflection);
+      if (next.error) return false;  // no frame watched yet: looked at again shortly
+      table = next;
       state.table = table.paths;
       state.width = room.width;
+      state.reflection = room.reflection;
       fillTable(table.paths);
+      pick(state.picked);
     }
     shownWidth = room ? room.width : null;
     shown = now;
+    state.refreshed++;
     // The address follows the points, replacing its entry rather than adding one per move.
     if (state.placed && room) history.replaceState(null, '', '#' + linkOf(where, room));
-    painting = true;
-    requestAnimationFrame(() => {
-      painting = false;
-      if (picture.error) return;
-      showDrawing(picture);
-      state.refreshed++;
-    });
     return true;
   }
 
@@ -160,60 +284,104 @@ export function startLesson() {
 
   $('lesson-hear').addEventListener('click', hear);
 
-  // A point is released on the room's canvas: once the program has drawn it there, play again.
-  const room = document.getElementById('room');
-  const released = () => {
-    if (!$('lesson-replay').checked) return;
-    setTimeout(hear, SettleMs);
-  };
-  room.addEventListener('pointerup', (e) => { if (e.pointerType !== 'touch') released(); });
-  room.addEventListener('touchend', (e) => { if (e.touches.length === 0) released(); });
+  // A move has ended, on the room, with a slider or a key: the panels show it at once, and the clap
+  // plays again if asked.
+  points.onMoveEnded(() => {
+    refresh(false);
+    if ($('lesson-replay').checked) hear();
+  });
 
   for (const input of [widthInput, reflectionInput]) input.addEventListener('input', () => refresh(true));
 
+  // The link of what is shown at the click, which the address then shows too, even if it had not yet
+  // caught up with the last move.
   $('lesson-copy').addEventListener('click', async () => {
+    const where = points.read();
+    if (!where) return;
+    const address = `${location.href.replace(/#.*$/, '')}#${linkOf(where, settings())}`;
+    if (state.placed) history.replaceState(null, '', address);
     try {
-      await navigator.clipboard.writeText(location.href);
+      await navigator.clipboard.writeText(address);
       note.textContent = 'Link copied.';
     } catch (_) {
-      note.textContent = 'Copy this address to keep the positions: ' + location.href;
+      note.textContent = 'Copy this address to keep the positions: ' + address;
     }
   });
 
+  /// What a link's ignored settings were and what is used instead, in a sentence each.
+  function ignoredNote(ignored) {
+    return ignored.map(({ name, text }) => {
+      const shown = text.length > 12 ? `${text.slice(0, 12)}…` : text;
+      return name === 'width'
+        ? `The link's room width of ${shown} cannot be used (it must be above 0 and at most ` +
+          `${written(MaxRoomWidthMetres)}), so the room is ${written(DefaultRoomWidthMetres)} metres wide.`
+        : `The link's reflection factor of ${shown} cannot be used (it must be above 0 and at most ` +
+          `${written(MaxReflection)}), so it is ${written(DefaultReflection)}.`;
+    }).join(' ');
+  }
+
+  /// Sets up the positions and settings of `link` (parsed): the settings given, the others back to
+  /// their defaults; resolves once the program has placed both points.
+  async function setUp(link) {
+    widthInput.value = written(link.width ?? DefaultRoomWidthMetres);
+    reflectionInput.value = written(link.reflection ?? DefaultReflection);
+    await points.place('source', link.source.x, link.source.y);
+    await points.place('listener', link.listener.x, link.listener.y);
+    refresh(true);
+  }
+
+  /// A "Try this" button's set-up, a link fragment.
+  async function apply(fragment) {
+    const link = parseLink(fragment);
+    if (link) await setUp(link);
+    state.setUps = (state.setUps || 0) + 1;
+  }
+
+  /// Places the points and settings of the address's link, at the start and whenever it changes
+  /// (another link opened in the tab, back, forward). The address follows the points again once
+  /// they stand there.
   async function openLink() {
     const fragment = location.hash.replace(/^#/, '');
+    state.placed = false;
     if (fragment !== '') {
       const link = parseLink(fragment);
       if (!link) {
-        note.textContent = 'The link\'s positions could not be read, so the room starts as usual.';
+        note.textContent = fragment.length > MaxLinkLength
+          ? 'The link is longer than any link of this page, so it was left out.'
+          : 'The link\'s positions could not be read, so the points stay where they are.';
+        history.replaceState(null, '', location.href.replace(/#.*$/, ''));
       } else {
-        if (link.width !== undefined) widthInput.value = String(link.width);
-        if (link.reflection !== undefined) reflectionInput.value = String(link.reflection);
-        await points.place('source', link.source.x, link.source.y);
-        await points.place('listener', link.listener.x, link.listener.y);
+        note.textContent = link.ignored ? ignoredNote(link.ignored) : '';
+        await setUp(link);
       }
     }
     state.placed = true;
   }
 
+  // Links are followed one after the other, each once the one before stands: the first at the first
+  // picture, then each one opened in this tab (another link, back, forward).
+  let following = Promise.resolve();
+  const followLink = () => { following = following.then(openLink).then(() => { stale = !refresh(true); }); };
+  window.addEventListener('hashchange', followLink);
+
   // The panels follow the points when a picture shows them moved (or shows the first frame the
   // program has watched), at most once each LookMs; settings follow at once, on their input.
   let seen = '', stale = true, looked = -Infinity, pending = null, opened = false;
-  function follow() {
+  function look() {
     pending = null;
     looked = performance.now();
     stale = !refresh(false);
   }
-  whenShown(() => {
+  program.whenShown(() => {
     if (!opened) {
       opened = true;
-      openLink().then(() => { stale = !refresh(true); });
+      followLink();
       return;
     }
     const at = points.read();
     const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
     if (now === seen && !stale) return;
     seen = now;
-    if (pending === null) pending = setTimeout(follow, Math.max(0, looked + LookMs - performance.now()));
+    if (pending === null) pending = setTimeout(look, Math.max(0, looked + LookMs - performance.now()));
   });
 }

@@ -1,41 +1,106 @@
-// The table of the 25 paths: one row a path, written in place so the focus and the layout stay.
-let tbody = null;
-let highlighted = 0;
+// The table of the 25 paths: by default in the order the listener hears them (by delay), or in the
+// order the program draws them (its rank, which stays a column either way). The rows are one tab
+// stop: the arrow keys, Page Up and Down, Home and End move between them, and the row reached is the
+// path picked. Rows are written in place, so the focus and the layout stay.
+import { wallsMet } from './path_words.js';
 
-/// Fills `body`, a table's <tbody>, from now on; `onPick(rank)` hears which path the reader points at
-/// (0 when none).
-export function startTable(body, onPick) {
-  tbody = body;
-  // Pointing at a row or focusing it picks out its path; leaving the table lets it go.
-  for (const type of ['mouseover', 'focusin'])
-    tbody.addEventListener(type, (e) => {
-      const row = e.target.closest('tr');
-      if (row) onPick(Number(row.dataset.rank));
-    });
-  for (const type of ['mouseleave', 'focusout']) tbody.addEventListener(type, () => onPick(0));
+/// The orders the table can show, and the caption that says which.
+export const Captions = Object.freeze({
+  delay: 'The 25 paths in the order the listener hears them: shortest delay first',
+  rank: 'The 25 paths in the order the program draws them: by rank',
+});
+
+/// `paths` in the order `by` names: 'delay' (ties by rank) or 'rank'.
+export function orderedPaths(paths, by) {
+  const rows = [...paths];
+  return by === 'rank' ? rows.sort((a, b) => a.rank - b.rank) : rows.sort((a, b) => a.delay - b.delay || a.rank - b.rank);
+}
+
+const fixed = (digits) => new Intl.NumberFormat('en', { minimumFractionDigits: digits, maximumFractionDigits: digits,
+  useGrouping: false });
+const one = fixed(1), two = fixed(2), three = fixed(3);
+const gain = new Intl.NumberFormat('en', { minimumSignificantDigits: 3, maximumSignificantDigits: 3, useGrouping: false });
+const minus = (n) => (n < 0 ? `\u2212${-n}` : String(n));
+
+/// The cells of the row of `path`, heard `heard`th: heard, walls met, delay, gain, length, mirror
+/// image, rank and reflection points; what a pupil reads first stands first, for a narrow column.
+export function rowCells(path, heard) {
+  const reflections = path.points.slice(1, -1);
+  const walls = wallsMet(reflections);
+  return [String(heard), walls.length === 0 ? 'none: direct' : walls.join(', '), three.format(path.delay),
+    gain.format(path.gain), two.format(path.metres), `${minus(path.i)}, ${minus(path.j)}`, String(path.rank),
+    reflections.map(([x, y]) => `(${one.format(x)}, ${one.format(y)})`).join(' ') || '\u2013'];
+}
+
+let table = null, tbody = null;
+let order = 'delay', picked = 0, paths = [];
+
+/// Fills `element`, the lesson's <table>, from now on; `onPick(rank)` hears the row focused or clicked.
+export function startTable(element, onPick) {
+  table = element;
+  tbody = table.tBodies[0];
+  tbody.addEventListener('keydown', (e) => {
+    const rows = [...tbody.rows];
+    const at = rows.indexOf(e.target.closest('tr'));
+    if (at < 0) return;
+    if (e.key === 'Escape') { onPick(0); return; }
+    const to = { ArrowDown: at + 1, ArrowUp: at - 1, PageDown: at + 5, PageUp: at - 5, Home: 0, End: rows.length - 1 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    rows[Math.max(0, Math.min(rows.length - 1, to))].focus();
+  });
+  tbody.addEventListener('focusin', (e) => {
+    const row = e.target.closest('tr');
+    if (!row) return;
+    for (const r of tbody.rows) r.tabIndex = r === row ? 0 : -1;
+    onPick(Number(row.dataset.rank));
+  });
+  tbody.addEventListener('click', (e) => {
+    const row = e.target.closest('tr');
+    if (!row) return;
+    if (document.activeElement === row) onPick(Number(row.dataset.rank));
+    else row.focus({ preventScroll: true });
+  });
+}
+
+/// Shows the rows in the order `by` names ('delay' or 'rank').
+export function orderTable(by) {
+  order = by;
+  fillTable(paths);
 }
 
 /// Marks the row of the path of `rank` (0: none).
 export function pickRow(rank) {
-  highlighted = rank;
+  picked = rank;
   for (const row of tbody.rows) row.classList.toggle('picked', Number(row.dataset.rank) === rank);
 }
 
-const pair = (x, y) => `(${x.toFixed(1)}, ${y.toFixed(1)})`;
-
-/// Writes the rows' cells in place, only those whose text changed: the table keeps its layout and
-/// the row with the focus keeps it.
-export function fillTable(paths) {
-  if (tbody.rows.length !== paths.length) {
-    tbody.innerHTML = paths.map(() => '<tr tabindex="0"><td></td><td></td><td></td><td></td><td></td><td></td><td></td></tr>').join('');
+/// Writes `next` (the lesson's paths) into the rows, only the cells whose text changed.
+export function fillTable(next) {
+  paths = next;
+  const place = new Map(orderedPaths(paths, 'delay').map((p, k) => [p.rank, k + 1]));
+  const rows = orderedPaths(paths, order);
+  const columns = table.tHead.rows[0].cells.length;
+  while (tbody.rows.length < rows.length) {
+    const row = tbody.insertRow();
+    row.tabIndex = -1;
+    for (let c = 0; c < columns; c++) row.insertCell();
   }
-  paths.forEach((path, k) => {
+  while (tbody.rows.length > rows.length) tbody.deleteRow(-1);
+  // The focus stays with its path when the rows move.
+  const focused = tbody.contains(document.activeElement) ? Number(document.activeElement.dataset.rank) : 0;
+  rows.forEach((path, k) => {
     const row = tbody.rows[k];
-    const reflections = path.points.slice(1, -1).map(([x, y]) => pair(x, y)).join(' ');
-    const cells = [String(path.rank), String(path.order), `${path.i}, ${path.j}`, path.metres.toFixed(2),
-      path.delay.toFixed(3), path.gain.toPrecision(3), reflections || '–'];
     row.dataset.rank = String(path.rank);
-    cells.forEach((value, c) => { if (row.cells[c].textContent !== value) row.cells[c].textContent = value; });
-    row.classList.toggle('picked', path.rank === highlighted);
+    row.dataset.order = String(path.order);
+    rowCells(path, place.get(path.rank)).forEach((text, c) => {
+      if (row.cells[c].textContent !== text) row.cells[c].textContent = text;
+    });
   });
+  // One row is reached with Tab: the one focused or picked, else the first.
+  const stop = [...tbody.rows].find((r) => Number(r.dataset.rank) === (focused || picked)) || tbody.rows[0];
+  for (const row of tbody.rows) row.tabIndex = row === stop ? 0 : -1;
+  if (focused && document.activeElement !== stop) stop.focus({ preventScroll: true });
+  pickRow(picked);
+  if (table.caption.textContent !== Captions[order]) table.caption.textContent = Captions[order];
 }

@@ -1,14 +1,24 @@
 // The link that keeps a room: its fragment's positions and settings, read and written. Pure functions
 // of plain values, tested under node.
-import { DefaultRoomWidthMetres, DefaultReflection, SurfaceWidth, SurfaceHeight } from './program_constants.js';
+import {
+  DefaultRoomWidthMetres, DefaultReflection, MaxRoomWidthMetres, MaxReflection, SurfaceWidth, SurfaceHeight,
+} from './program_constants.js';
 
 const MaxX = SurfaceWidth - 1, MaxY = SurfaceHeight - 1;
+/// The longest fragment read, characters. The page writes at most 98 (both points at 799,599 and each
+/// setting as long as a number's text can be); the rest is room for a setting typed with more digits.
+export const MaxLinkLength = 200;
+/// The settings a link may give, with the largest value each may take; each must be above 0.
+const Settings = { width: MaxRoomWidthMetres, reflection: MaxReflection };
 
 /// The positions and settings of a fragment such as source=200,300&listener=600,300&width=20, or
-/// null when it is not one.
+/// null when it is not one: longer than any link of the page, a point missing or unreadable, a field
+/// the page does not write. A setting that cannot be read or is out of range is left out and named in
+/// `ignored`, as [{name, text}], so that the points are still placed.
 export function parseLink(fragment) {
+  if (fragment.length > MaxLinkLength) return null;
   const fields = new URLSearchParams(fragment);
-  const known = ['source', 'listener', 'width', 'reflection'];
+  const known = ['source', 'listener', ...Object.keys(Settings)];
   for (const key of fields.keys()) if (!known.includes(key)) return null;
   const pointOf = (value, lowestX) => {
     const m = /^(\d{1,3}),(\d{1,3})$/.exec(value || '');
@@ -19,11 +29,15 @@ export function parseLink(fragment) {
   // Column 0 under the left button is the reset, so a source stands from column 1.
   const link = { source: pointOf(fields.get('source'), 1), listener: pointOf(fields.get('listener'), 0) };
   if (!link.source || !link.listener) return null;
-  for (const key of ['width', 'reflection']) {
+  const ignored = [];
+  for (const [key, largest] of Object.entries(Settings)) {
     if (!fields.has(key)) continue;
-    if (!/^\d*\.?\d+$/.test(fields.get(key))) return null;
-    link[key] = Number(fields.get(key));
+    const text = fields.get(key);
+    const value = /^\d*\.?\d+$/.test(text) ? Number(text) : NaN;
+    if (value > 0 && value <= largest) link[key] = value;
+    else ignored.push({ name: key, text });
   }
+  if (ignored.length > 0) link.ignored = ignored;
   return link;
 }
 

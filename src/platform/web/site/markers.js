@@ -3,8 +3,8 @@
 // and one switch hides them. Nothing is drawn on the room canvas itself: the marks are elements on a
 // layer above it that lets the pointer through.
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
-import { whenShown } from './page.js';
 import * as points from './points.js';
+import * as program from './program.js';
 
 /// Marks the points over the room's canvas from now on.
 export function startMarkers() {
@@ -80,7 +80,7 @@ export function startMarkers() {
       mark.hidden = false;
     }
   }
-  whenShown(update);
+  program.whenShown(update);
   // The room's box moves without a new picture when the page is laid out anew.
   window.addEventListener('resize', update);
   if (window.ResizeObserver) new ResizeObserver(update).observe(canvas);

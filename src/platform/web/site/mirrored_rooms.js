@@ -1,83 +1,181 @@
-// The mirrored rooms painted on a canvas of their own: the program's drawing of the unfolded plane and
-// the room, shape by shape, with one path picked out. Painted only while on screen.
-import { LatticeShape, LatticeAlign } from './program_constants.js';
+// The mirrored rooms as a view of their own, as large as the room: the room and its mirrored copies,
+// every image of the source labelled, the listener, and the straight line from each image to the
+// listener. Drawn as SVG, so that its words are real text, never under LeastTextPx CSS pixels on any
+// screen. The reflections stepper shows the images up to that many walls; the picked path is drawn
+// bold, with its folded route in the room's own cell beside its straight line.
+import { SurfaceWidth, SurfaceHeight, OrderColours, OrderShapes, SourceColour, ListenerColour, ListenerShape }
+  from './program_constants.js';
 
-/// The canvas's textAlign of each of the drawing's alignments.
-const TextAlign = { [LatticeAlign.Left]: 'left', [LatticeAlign.Centre]: 'center', [LatticeAlign.Right]: 'right' };
+const Ns = 'http://www.w3.org/2000/svg';
+/// Cells drawn on each side of the room: as far as the images of three walls lie.
+const Reach = 3;
+const Cells = 2 * Reach + 1;
+/// A cell is the room in the program's pixels: a room coordinate times these is a pixel.
+const CellWidth = SurfaceWidth - 1, CellHeight = SurfaceHeight - 1;
+const ViewWidth = Cells * CellWidth, ViewHeight = Cells * CellHeight;
+/// The text, CSS pixels: never smaller than LeastTextPx, a little larger where the view is large
+/// enough for it to fit between the images; and the radius of a mark.
+export const LeastTextPx = 12;
+const RoomyTextPx = 14, RoomyWidthPx = 520;
+const MarkPx = 7;
 
-let lattice = null;
-let drawing = null;
-let highlighted = 0;
-// Painted only while on screen: a drawing that came while it was scrolled away waits until it returns.
-let visible = true, stale = false;
+const minus = (n) => (n < 0 ? `\u2212${-n}` : String(n));
 
-/// Paints on `canvas` from now on.
-export function startMirroredRooms(canvas) {
-  lattice = canvas;
-  if ('IntersectionObserver' in window) {
-    new IntersectionObserver((entries) => {
-      visible = entries[entries.length - 1].isIntersecting;
-      if (visible && stale && drawing) paint();
-    }).observe(lattice);
-  }
+function make(name, attributes, parent) {
+  const node = document.createElementNS(Ns, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+  if (parent) parent.appendChild(node);
+  return node;
 }
 
-/// Shows `picture`, the program's drawing ({width, height, items}).
-export function showDrawing(picture) {
-  drawing = picture;
-  paint();
-}
+/// A point of the unfolded plane (room units) in the view's units.
+const unfolded = (x, y) => [(x + Reach) * CellWidth, (y + Reach) * CellHeight];
+/// A pixel of the program's picture in the room's own cell.
+const inRoom = ([x, y]) => `${(Reach * CellWidth + x).toFixed(1)},${(Reach * CellHeight + y).toFixed(1)}`;
 
-/// Picks out the path of `rank` (0: none).
-export function pickPath(rank) {
-  highlighted = rank;
-  if (drawing) paint();
-}
-
-/// Paints the drawing at the size the canvas is shown, in device pixels: no larger than the
-/// program's 1600 x 900, and no more pixels than the screen shows, which keeps each repaint cheap.
-function paint() {
-  if (!visible) { stale = true; return; }
-  stale = false;
-  const scale = Math.min(1, (lattice.clientWidth * (window.devicePixelRatio || 1)) / drawing.width) || 1;
-  const w = Math.round(drawing.width * scale), h = Math.round(drawing.height * scale);
-  if (lattice.width !== w || lattice.height !== h) { lattice.width = w; lattice.height = h; }
-  const c = lattice.getContext('2d');
-  c.save();
-  c.setTransform(scale, 0, 0, scale, 0, 0);
-  c.lineCap = 'butt';
-  for (const [shape, colour, width, radius, p, label, align, rank] of drawing.items) {
-    const style = '#' + colour.toString(16).padStart(6, '0');
-    const picked = highlighted !== 0 && rank === highlighted;
-    c.globalAlpha = highlighted !== 0 && rank !== 0 && !picked ? 0.22 : 1;
-    const lineWidth = picked ? width * 2.5 : width;
-    switch (shape) {
-      case LatticeShape.Paint: c.fillStyle = style; c.fillRect(0, 0, drawing.width, drawing.height); break;
-      case LatticeShape.Fill: c.fillStyle = style; c.fillRect(p[0], p[1], p[2], p[3]); break;
-      case LatticeShape.Frame: c.strokeStyle = style; c.lineWidth = lineWidth; c.strokeRect(p[0], p[1], p[2], p[3]); break;
-      case LatticeShape.Path:
-        c.beginPath();
-        c.moveTo(p[0], p[1]);
-        for (let k = 2; k < p.length; k += 2) c.lineTo(p[k], p[k + 1]);
-        c.strokeStyle = style; c.lineWidth = lineWidth; c.stroke();
-        break;
-      case LatticeShape.Disc:
-        c.beginPath(); c.arc(p[0], p[1], picked ? radius * 1.5 : radius, 0, 2 * Math.PI);
-        c.fillStyle = style; c.fill();
-        break;
-      case LatticeShape.Ring:
-        c.beginPath(); c.arc(p[0], p[1], picked ? radius * 1.5 : radius, 0, 2 * Math.PI);
-        c.strokeStyle = style; c.lineWidth = width; c.stroke();
-        break;
-      case LatticeShape.Text:
-        c.font = `${width}px "DejaVu Sans", sans-serif`;
-        c.textAlign = TextAlign[align];
-        c.fillStyle = style;
-        c.fillText(label, p[0], p[1]);
-        break;
-      case LatticeShape.Clip: c.save(); c.beginPath(); c.rect(p[0], p[1], p[2], p[3]); c.clip(); break;
-      case LatticeShape.Unclip: c.restore(); break;
+/// The outline of a mark of `shape` round (x, y) reaching `r`, as SVG path data.
+function shapePath(shape, x, y, r) {
+  switch (shape) {
+    case 'Triangle': {
+      const h = r * 0.8660254037844386;
+      return `M${x} ${y - r}L${x + h} ${y + r / 2}L${x - h} ${y + r / 2}Z`;
     }
+    case 'Diamond': return `M${x} ${y - r}L${x + r} ${y}L${x} ${y + r}L${x - r} ${y}Z`;
+    case 'Cross': {
+      const a = r * 0.4;
+      return `M${x - a} ${y - r}H${x + a}V${y - a}H${x + r}V${y + a}H${x + a}V${y + r}H${x - a}V${y + a}` +
+        `H${x - r}V${y - a}H${x - a}Z`;
+    }
+    case 'Square': return `M${x - r} ${y - r}H${x + r}V${y + r}H${x - r}Z`;
+    default: return `M${x - r} ${y}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0Z`;
   }
-  c.restore();
+}
+
+let svg = null, lines = null, marks = null, labels = null, route = null;
+let table = null, level = 3, picked = 0, drawn = '';
+let unit = 1;  // view units per CSS pixel
+let textPx = LeastTextPx;
+let onPick = () => {};
+
+/// Builds the view in `host` from now on; `pick(rank)` hears an image clicked or an arrow key's move.
+export function startMirroredRooms(host, pick) {
+  onPick = pick;
+  svg = make('svg', { id: 'mirrored-rooms', viewBox: `0 0 ${ViewWidth} ${ViewHeight}`, tabindex: 0, role: 'group',
+    'aria-labelledby': 'mirrored-title', 'aria-describedby': 'mirrored-help' }, host);
+  const title = make('title', { id: 'mirrored-title' }, svg);
+  title.textContent = 'The mirrored rooms';
+  const help = make('desc', { id: 'mirrored-help' }, svg);
+  help.textContent = 'The room in the middle and its mirror copies. Each image of the source sends a straight ' +
+    'line to the listener, as long as its path through the room. Click an image, or use the arrow keys, to pick its path.';
+  const grid = make('g', { class: 'mirror-grid' }, svg);
+  for (let j = -Reach; j <= Reach; j++)
+    for (let i = -Reach; i <= Reach; i++) {
+      const [x, y] = unfolded(i, j);
+      make('rect', { x, y, width: CellWidth, height: CellHeight, class: i === 0 && j === 0 ? 'mirror-room' : 'mirror-cell' }, grid);
+    }
+  route = make('polyline', { class: 'mirror-route' }, svg);
+  lines = make('g', { class: 'mirror-lines' }, svg);
+  marks = make('g', { class: 'mirror-marks' }, svg);
+  labels = make('g', { class: 'mirror-labels' }, svg);
+  new ResizeObserver(fit).observe(svg);
+
+  svg.addEventListener('click', (e) => {
+    const hit = e.target.closest('[data-rank]');
+    if (hit) onPick(Number(hit.dataset.rank));
+  });
+  // The arrows move the pick along the paths shown, in the order they are heard; Esc lets it go.
+  svg.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') { onPick(0); return; }
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[e.key];
+    if (!step || !table) return;
+    e.preventDefault();
+    const heard = table.paths.filter((p) => p.order <= level).sort((a, b) => a.delay - b.delay || a.rank - b.rank);
+    const at = heard.findIndex((p) => p.rank === picked);
+    const next = at < 0 ? (step > 0 ? 0 : heard.length - 1) : (at + step + heard.length) % heard.length;
+    onPick(heard[next].rank);
+  });
+}
+
+/// Sizes the text and the marks for the view's size on screen, and draws again when that changed.
+function fit() {
+  const width = svg.getBoundingClientRect().width;
+  if (!width) return;
+  const now = ViewWidth / width;
+  if (Math.abs(now - unit) / unit < 0.01 && drawn !== '') return;
+  unit = now;
+  textPx = width >= RoomyWidthPx ? RoomyTextPx : LeastTextPx;
+  // Rounded up, so that rounding never takes the text below its size.
+  svg.style.setProperty('--text-size', `${(Math.ceil(textPx * unit * 1000) / 1000).toFixed(3)}px`);
+  drawn = '';
+  if (table) draw();
+}
+
+function draw() {
+  const key = JSON.stringify([table.source, table.listener, level, unit]);
+  if (key === drawn) return;
+  drawn = key;
+  lines.replaceChildren();
+  marks.replaceChildren();
+  labels.replaceChildren();
+  const [lx, ly] = unfolded(table.listener[0], table.listener[1]);
+  const r = MarkPx * unit, size = textPx * unit;
+  const shown = table.paths.filter((p) => p.order <= level);
+  // The farthest first, so that nearer images and their lines stay on top where they meet.
+  for (const path of shown.sort((a, b) => b.order - a.order || b.rank - a.rank)) {
+    const [x, y] = unfolded(path.image[0], path.image[1]);
+    // Its label on the side away from the nearest image of its row, where the two would meet.
+    let nearest = Infinity, side = 1;
+    for (const other of shown)
+      if (other !== path && other.j === path.j && Math.abs(other.image[0] - path.image[0]) < Math.abs(nearest)) {
+        nearest = other.image[0] - path.image[0];
+        side = nearest > 0 ? -1 : 1;
+      }
+    const colour = OrderColours[path.order];
+    const source = path.order === 0;
+    make('line', { x1: x, y1: y, x2: lx, y2: ly, stroke: colour, 'data-rank': path.rank, class: 'mirror-line' }, lines);
+    const mark = make('g', { 'data-rank': path.rank, class: source ? 'mirror-source' : 'mirror-image' }, marks);
+    const name = source ? 'The source' : `Mirror image ${minus(path.i)}, ${minus(path.j)}, of path ${path.rank}: ` +
+      `${path.order} wall${path.order > 1 ? 's' : ''}`;
+    make('title', {}, mark).textContent = name;
+    // A wider ring round each mark, invisible, that a finger can hit.
+    make('circle', { cx: x, cy: y, r: r * 2.2, class: 'mirror-hit' }, mark);
+    make('path', { d: shapePath(OrderShapes[path.order], x, y, source ? r * 1.3 : r),
+      fill: source ? 'none' : colour, stroke: source ? SourceColour : '#000', class: 'mirror-mark' }, mark);
+    // Kept inside the view at its edges.
+    const text = path.order === 0 ? 'source' : `${minus(path.i)}, ${minus(path.j)}`;
+    const reach = r * 1.5 + text.length * size * 0.62;
+    if (x - reach < 0) side = 1;
+    if (x + reach > ViewWidth) side = -1;
+    const label = make('text', { x: x + side * r * 1.5, y: y - r * 1.2, 'text-anchor': side > 0 ? 'start' : 'end',
+      'data-rank': path.rank, class: 'mirror-label' }, labels);
+    label.textContent = text;
+  }
+  make('path', { d: shapePath(ListenerShape, lx, ly, r * 1.3), fill: 'none', stroke: ListenerColour,
+    class: 'mirror-listener' }, marks);
+  make('text', { x: lx + r * 1.8, y: ly + r * 1.2 + size * 0.8, class: 'mirror-label mirror-listener-label' }, labels)
+    .textContent = 'listener';
+  highlight();
+}
+
+function highlight() {
+  svg.classList.toggle('has-pick', picked !== 0);
+  for (const node of svg.querySelectorAll('[data-rank]')) node.classList.toggle('picked', Number(node.dataset.rank) === picked);
+  const path = picked && table ? table.paths.find((p) => p.rank === picked && p.order <= level) : null;
+  route.style.display = path ? '' : 'none';
+  if (path) {
+    route.setAttribute('points', path.points.map(inRoom).join(' '));
+    route.setAttribute('stroke', OrderColours[path.order]);
+  }
+}
+
+/// Shows the lesson's table ({source, listener, paths}), the images of up to `walls` walls, and the
+/// path of rank `rank` picked (0: none).
+export function showMirroredRooms(next, walls, rank) {
+  table = next;
+  level = walls;
+  picked = rank;
+  // Drawn only while shown: the view is drawn afresh when it is switched to.
+  if (!table || !svg || svg.parentNode.hidden) return;
+  draw();
+  highlight();
 }

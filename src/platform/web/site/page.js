@@ -1,11 +1,13 @@
 // The browser half of the web backend: puts the program's picture on the canvas when the program says
 // one is ready, tells the program whether anyone can see the room, passes the mouse, touch and keys to
-// it, scales the canvas so that no dot is lost, and says on the status line when it cannot load. The
-// page keeps no animation frame or timer of its own running: the parts around the room follow the
-// program through whenShown.
+// it, scales the canvas so that no dot is lost, says on the status line when the program cannot load
+// (and disables what needs it) and when Esc has stopped it, and starts it again on request. The page
+// keeps no animation frame or timer of its own running: the parts around the room follow the program
+// through program.whenShown.
 import * as input from './input.js';
 import { SurfaceWidth } from './program_constants.js';
 import * as program from './program.js';
+import { moveEnded } from './points.js';
 
 /// How often a pending touch sample is looked at, ms.
 const TouchTickMs = 10;
@@ -18,12 +20,33 @@ export const counters = { canvasUpdates: 0, firstPictureMs: null, lastPictureMs:
 let failed = false;
 let canvas = null, status = null, context = null;
 const readyCallbacks = [];
-const shownCallbacks = [];
+const stoppedCallbacks = [];
 
-/// Calls `callback` after every picture put on the canvas, and once the program has stopped: the
-/// parts around the room look there whether the points moved, rather than on a timer of their own.
-export function whenShown(callback) {
-  shownCallbacks.push(callback);
+/// Calls `callback` each time Esc has stopped the program.
+export function onStopped(callback) {
+  stoppedCallbacks.push(callback);
+}
+
+/// After Esc: lets the program go on from where it stood, with the same points and the same picture.
+export function startAgain() {
+  if (!counters.ended) return;
+  program.startAgain();
+  counters.ended = false;
+  document.body.classList.remove('ended');
+  status.textContent = 'Running.';
+}
+
+/// Disables every control of the page, each described by the status line that says why.
+function disableControls() {
+  for (const control of document.querySelectorAll('main button, main input, main a[download]')) {
+    if (control.tagName === 'A') {
+      control.removeAttribute('href');
+      control.setAttribute('aria-disabled', 'true');
+    } else {
+      control.disabled = true;
+    }
+    control.setAttribute('aria-describedby', 'status');
+  }
 }
 
 /// Calls `callback` once the program runs and the page is attached to it (at once if it already is).
@@ -45,7 +68,10 @@ function fail(what) {
       ? `Something on this page failed (${what}). If the room stops responding, reload the page.`
       : `The program could not start (${what}). Reload the page; if it fails again, open ` +
         'varnotel.html, the one-file page, instead.';
-  if (!ready) document.body.classList.add('failed');
+  if (!ready) {
+    document.body.classList.add('failed');
+    disableControls();
+  }
 }
 
 // Each canvas pixel kept sharp where it gets at least one whole device pixel; smoothed where the
@@ -79,12 +105,14 @@ function present() {
     counters.lastPictureFrame = program.framesShown();
     if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = counters.lastPictureMs;
   }
+  // Stopped by Esc: the last picture stays, and the parts around the room are told once.
   if (program.runState() === program.RunState.Ended && !counters.ended) {
     counters.ended = true;
-    status.textContent = 'Stopped by Esc. Reload the page to start again.';
+    status.textContent = 'Stopped by Esc. Press "Start again" to go on from here.';
     document.body.classList.add('ended');
+    for (const callback of stoppedCallbacks) callback();
   }
-  for (const callback of shownCallbacks) callback();
+  program.pictureShown();
 }
 
 // The motion runs only while someone can see the room: the tab shown and the canvas on screen.
@@ -106,6 +134,7 @@ function onPointer(e) {
     canvas.focus({ preventScroll: true });
   }
   sendMouse(e);
+  if (e.type === 'pointerup') moveEnded();
 }
 
 const touch = input.createTouchTracker();
@@ -127,6 +156,7 @@ function onTouch(e) {
   const points = Array.from(e.touches, (t) => input.canvasPixel(t.clientX, t.clientY, rect));
   sendSamples(input.touchChange(touch, points, performance.now()));
   if (touch.pending && touchTimer === null) touchTimer = setTimeout(tickTouch, TouchTickMs);
+  if (e.touches.length === 0) moveEnded();
 }
 
 // Keys reach the program only while the room has the focus, so typing elsewhere on the page never

@@ -60,6 +60,19 @@ export function loadProgram(hooks) {
   document.body.appendChild(script);
 }
 
+const shownCallbacks = [];
+
+/// Calls `callback` after every picture put on the canvas, and once the program has stopped: the
+/// parts around the room look there whether the points moved, rather than on a timer of their own.
+export function whenShown(callback) {
+  shownCallbacks.push(callback);
+}
+
+/// Tells the parts that follow the pictures that one has been put on the canvas (page.js calls it).
+export function pictureShown() {
+  for (const callback of shownCallbacks) callback();
+}
+
 // ---- the backend's functions ----
 export const mouseEvent = (x, y, code) => M()._WebMouseEvent(x, y, code);
 export const keyChar = (code) => M()._WebKeyChar(code);
@@ -84,6 +97,10 @@ export function setPaused(paused) {
   return true;
 }
 export const isPaused = () => ready && M()._WebPaused() !== 0;
+/// While held: lets one more frame be drawn, then holds again.
+export const step = () => M()._WebStep();
+/// After Esc: runs the frames on from where they stood.
+export const startAgain = () => M()._WebStartAgain();
 
 let picture = null;  // an ImageData over the module's canvas buffer, made once: the memory never grows
 /// The picture shown, as an ImageData, when it changed since the last call; else null.
@@ -107,8 +124,6 @@ export const watchWalk = () => M()._WebLessonWatch(1);
 export const roomRefusal = (width, reflection) => text(M()._WebLessonRefusal(width, reflection));
 /// The ranked paths of the last frame: {paths: [...]} or {error}.
 export const lessonTable = (width, reflection) => JSON.parse(text(M()._WebLessonTable(width, reflection)));
-/// The mirrored rooms of the last frame as shapes: {width, height, items} or {error}.
-export const lessonDrawing = () => JSON.parse(text(M()._WebLessonDrawing()));
 /// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}.
 export function lessonSound(clap, width, reflection) {
   const count = M()._WebLessonSound(clap ? 1 : 0, width, reflection);

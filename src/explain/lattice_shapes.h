@@ -4,6 +4,7 @@
 #pragma once
 
 #include "explain/echo_paths.h"
+#include "explain/palette.h"
 #include "scene/scene_state.h"
 
 #include <cstdint>
@@ -26,11 +27,10 @@ inline constexpr double RoomScale = 0.66;
 inline constexpr double RoomLeft = 1030.0;
 inline constexpr double RoomTop = 120.0;
 
-/// Colour of the marker, line and route of each reflection order 0 to 3, 0xRRGGBB.
-inline constexpr std::uint32_t OrderColours[ImageRange + 1] = {0xF0E442, 0xE69F00, 0x56B4E9, 0xCC79A7};
-/// Radius of an image's marker, picture pixels: wide enough that the pixel holding its centre is
-/// wholly covered and so has exactly the order's colour.
-inline constexpr double ImageMarkerRadius = 6.0;
+static_assert(OrderCount == ImageRange + 1, "one colour and one shape for each reflection order");
+/// Radius of the circle round an image's marker, picture pixels: wide enough that the pixels next to
+/// the one holding its centre are wholly covered and so have exactly the order's colour.
+inline constexpr double ImageMarkerRadius = 7.5;
 
 /// What a shape of the picture is; each is painted in the order the drawing lists them.
 enum class LatticeShape : std::uint8_t {
@@ -43,6 +43,7 @@ enum class LatticeShape : std::uint8_t {
     Text,    ///< Label at Points[0] (its baseline), Width the font size, placed by Align
     Clip,    ///< what follows, up to the next Unclip, kept inside the rectangle as for Fill
     Unclip,  ///< the whole picture drawable again
+    Polygon, ///< the closed shape through every point, filled
 };
 
 enum class LatticeAlign : std::uint8_t { Left, Centre, Right };

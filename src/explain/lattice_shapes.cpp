@@ -1,6 +1,6 @@
 // The picture of the mirrored rooms: the unfolded plane with the 25 images and their straight lines
 // to the listener, and beside it the room with the same paths folded at the walls, as shapes.
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 
 #include "geometry/mirror_images.h"
 #include "platform/platform.h"
@@ -26,17 +26,18 @@ constexpr std::uint32_t WallColour = 0xFFFFFF;
 constexpr std::uint32_t UnusedImageColour = 0x5C6373;
 constexpr std::uint32_t LabelColour = 0xAEB4C0;
 constexpr std::uint32_t TextColour = 0xE8EAEE;
-constexpr std::uint32_t ListenerColour = 0xFFFFFF;
 constexpr std::uint32_t RoomFill = 0x000000;
 
 constexpr double GridWidth = 1.0;
 constexpr double WallWidth = 2.5;
 constexpr double PathWidth = 1.6;
+/// The dark edge round every mark, so that marks that meet stay apart.
 constexpr double MarkerOutline = 1.5;
 constexpr double UnusedImageRadius = 3.0;
-// Outside every marker, so the centre pixel of an image on the listener keeps its colour.
-constexpr double ListenerRadius = 10.0;
-constexpr double ListenerWidth = 2.0;
+/// The source's ring and the listener's square: the radius or half side of their line's middle,
+/// outside every image marker so that an image on a point keeps its colour, and that line's width.
+constexpr double PointRadius = 10.0;
+constexpr double PointWidth = 3.0;
 constexpr double ReflectionRadius = 2.5;
 constexpr double TitleSize = 19.0;
 constexpr double TextSize = 15.0;
@@ -96,6 +97,54 @@ void Text(Sketch& cr, const std::string& text, Xy at, double size, std::uint32_t
     item.Align = align;
 }
 
+/// The corners of a filled image marker of `shape` centred on `at`, reaching `radius` from it.
+std::vector<Xy> MarkerCorners(MarkShape shape, Xy at, double radius) {
+    switch (shape) {
+    case MarkShape::Triangle: {
+        // Centred on the middle of its circumscribed circle, so its inscribed one is radius / 2.
+        const double half = radius * 0.8660254037844386;
+        return {{at.X, at.Y - radius}, {at.X + half, at.Y + radius / 2.0}, {at.X - half, at.Y + radius / 2.0}};
+    }
+    case MarkShape::Diamond:
+        return {{at.X, at.Y - radius}, {at.X + radius, at.Y}, {at.X, at.Y + radius}, {at.X - radius, at.Y}};
+    case MarkShape::Cross: {
+        const double a = radius * 0.4, r = radius;
+        return {{at.X - a, at.Y - r}, {at.X + a, at.Y - r}, {at.X + a, at.Y - a}, {at.X + r, at.Y - a},
+                {at.X + r, at.Y + a}, {at.X + a, at.Y + a}, {at.X + a, at.Y + r}, {at.X - a, at.Y + r},
+                {at.X - a, at.Y + a}, {at.X - r, at.Y + a}, {at.X - r, at.Y - a}, {at.X - a, at.Y - a}};
+    }
+    case MarkShape::Ring:
+    case MarkShape::Square:
+        break;
+    }
+    return {};
+}
+
+/// The mark of `shape` and `colour` at `at` over a dark edge: the points' outlines at PointRadius,
+/// the images' filled shapes at `radius`.
+void Mark(Sketch& cr, Xy at, MarkShape shape, std::uint32_t colour, double radius = ImageMarkerRadius) {
+    const double edged = PointWidth + 2.0 * MarkerOutline;
+    switch (shape) {
+    case MarkShape::Ring:
+        Ring(cr, at, PointRadius, edged, Background);
+        Ring(cr, at, PointRadius, PointWidth, colour);
+        return;
+    case MarkShape::Square:
+        for (auto [width, ink] : {std::pair{edged, Background}, std::pair{PointWidth, colour}})
+            Rectangle(cr, LatticeShape::Frame, {at.X - PointRadius, at.Y - PointRadius}, 2.0 * PointRadius,
+                      2.0 * PointRadius, ink, width);
+        return;
+    case MarkShape::Triangle:
+    case MarkShape::Diamond:
+    case MarkShape::Cross:
+        // The triangle's corners stand farthest out, so its edge grows most to be as wide as the others'.
+        cr.Add(LatticeShape::Polygon, Background,
+               MarkerCorners(shape, at, radius + MarkerOutline * (shape == MarkShape::Triangle ? 2.0 : 1.4)));
+        cr.Add(LatticeShape::Polygon, colour, MarkerCorners(shape, at, radius));
+        return;
+    }
+}
+
 // A signed whole number with a true minus sign.
 std::string Signed(std::int64_t n) { return n < 0 ? "\u2212" + std::to_string(-n) : std::to_string(n); }
 
@@ -153,16 +202,15 @@ void DrawLattice(Sketch& cr, const EchoScene& echoes) {
         Text(cr, label, {at.X + 8.0, at.Y - 8.0}, LabelSize, LabelColour);
     }
     cr.Rank = 0;
-    Ring(cr, listener, ListenerRadius, ListenerWidth, ListenerColour);
-    Text(cr, "listener", {listener.X + 13.0, listener.Y + 16.0}, LabelSize, ListenerColour);
-    // Highest order first, so that where markers meet the lower orders stay on top.
+    Mark(cr, listener, ListenerShape, ListenerColour);
+    Text(cr, "listener", {listener.X + 14.0, listener.Y + 18.0}, LabelSize, ListenerColour);
+    // Highest order first, so that where markers meet the lower orders stay on top; the source last.
     for (int order = MaxOrder; order >= 0; --order)
         for (const EchoPath& path : echoes.Paths) {
             if (path.Order != order) continue;
-            Xy at = Unfolded(path.ImageX, path.ImageY);
             cr.Rank = path.Rank;
-            Disc(cr, at, ImageMarkerRadius, OrderColour(order));
-            Ring(cr, at, ImageMarkerRadius, MarkerOutline, Background);
+            Mark(cr, Unfolded(path.ImageX, path.ImageY), OrderShapes[order],
+                 order == 0 ? SourceColour : OrderColour(order));
         }
     cr.Rank = 0;
 }
@@ -190,31 +238,31 @@ void DrawRoom(Sketch& cr, const EchoScene& echoes) {
     for (const EchoPath& path : echoes.Paths)
         if (path.Order == 0) {
             cr.Rank = path.Rank;
-            Disc(cr, InRoom(path.Points.front()), ImageMarkerRadius, OrderColour(0));
-            Ring(cr, InRoom(path.Points.front()), ImageMarkerRadius, MarkerOutline, Background);
+            Mark(cr, InRoom(path.Points.front()), SourceShape, SourceColour);
         }
     cr.Rank = 0;
-    Ring(cr, InRoom({echoes.ListenerX * RoomPixelsX, echoes.ListenerY * RoomPixelsY}), ListenerRadius, ListenerWidth,
-         ListenerColour);
+    Mark(cr, InRoom({echoes.ListenerX * RoomPixelsX, echoes.ListenerY * RoomPixelsY}), ListenerShape, ListenerColour);
     cr.Add(LatticeShape::Unclip, 0, {});
 
     Rectangle(cr, LatticeShape::Frame, {RoomLeft, RoomTop}, width, height, WallColour, WallWidth);
 }
 
 void DrawLegend(Sketch& cr, const EchoScene& echoes) {
-    const char* orders[MaxOrder + 1] = {"0   direct sound, the source itself", "1   one wall: 4 images",
-                                        "2   two walls: 8 images", "3   three walls: 12 images"};
+    const char* orders[MaxOrder + 1] = {"0   direct sound, from the source itself (ring)",
+                                        "1   one wall: 4 images (triangles)", "2   two walls: 8 images (diamonds)",
+                                        "3   three walls: 12 images (crosses)"};
     double y = LegendTop;
-    Text(cr, "Colour: reflection order |i| + |j|", {LegendLeft, y}, TextSize, TextColour);
+    Text(cr, "Colour and shape: reflection order |i| + |j|", {LegendLeft, y}, TextSize, TextColour);
     for (int order = 0; order <= MaxOrder; ++order) {
         y += LineGap;
         Line(cr, {LegendLeft, y - 5.0}, {LegendLeft + 34.0, y - 5.0}, PathWidth, OrderColour(order));
-        Disc(cr, {LegendLeft + 17.0, y - 5.0}, ImageMarkerRadius, OrderColour(order));
+        Mark(cr, {LegendLeft + 17.0, y - 5.0}, OrderShapes[order], order == 0 ? SourceColour : OrderColour(order),
+             ImageMarkerRadius * 0.8);
         Text(cr, orders[order], {LegendLeft + 48.0, y}, TextSize, TextColour);
     }
     y += LineGap;
-    Ring(cr, {LegendLeft + 17.0, y - 5.0}, ListenerRadius, ListenerWidth, ListenerColour);
-    Text(cr, "listener", {LegendLeft + 48.0, y}, TextSize, TextColour);
+    Mark(cr, {LegendLeft + 17.0, y - 5.0}, ListenerShape, ListenerColour);
+    Text(cr, "listener (square)", {LegendLeft + 48.0, y}, TextSize, TextColour);
     y += LineGap;
     Disc(cr, {LegendLeft + 17.0, y - 5.0}, UnusedImageRadius, UnusedImageColour);
     Text(cr, "images past three reflections, not drawn by the program", {LegendLeft + 48.0, y}, TextSize, TextColour);
