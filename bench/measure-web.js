@@ -1,9 +1,10 @@
 // Prints the web page's figures in headless Chromium, each beside what it is measured against in the
 // same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move
-// (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the browser's floor (a minimal page that puts a changing
-// 800 x 600 picture on a canvas once per display frame), an idle page and the desktop program under
-// Xvfb; the motion's frames a second against the desktop's; the first picture; and the frames with the
-// lesson's panels beside the room against the page without them (?lesson=off).
+// (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the
+// browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
+// frame), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
+// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture;
+// and the frames with the lesson's panels beside the room against the page without them (?lesson=off).
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //
@@ -62,6 +63,12 @@ function frame() {
 requestAnimationFrame(frame);
 </script>`;
 const idlePage = '<!doctype html><meta charset="utf-8"><title>idle</title><p>A still page.</p>';
+// What the floor's animation frames cost alone: one every display frame, nothing drawn.
+const framesPage = `<!doctype html><meta charset="utf-8"><title>frames</title><p>Animation frames only.</p><script>
+window.framesDrawn = 0;
+function frame() { window.framesDrawn++; requestAnimationFrame(frame); }
+requestAnimationFrame(frame);
+</script>`;
 
 const contentTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css' };
@@ -70,7 +77,7 @@ const contentTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascr
 function serve() {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const made = { '/floor.html': floorPage, '/idle.html': idlePage }[name];
+    const made = { '/floor.html': floorPage, '/idle.html': idlePage, '/frames.html': framesPage }[name];
     if (made) {
       response.writeHead(200, { 'Content-Type': contentTypes['.html'] });
       response.end(made);
@@ -141,9 +148,25 @@ function rates(a, b) {
   return { frames: (b[0] - a[0]) / s, updates: (b[1] - a[1]) / s, wakeUps: (b[2] - a[2]) / s };
 }
 
+const renderers = (browser) => new Set(cdp.browserProcesses(browser.pid).filter((p) => p.type === 'renderer').map((p) => p.pid));
+
+/// Opens a case's tab; its close() returns once the renderers it started have ended, so that their
+/// winding down is not counted in the next case's window.
+async function openCase(browser, url, options) {
+  const before = renderers(browser);
+  const tab = await cdp.openTab(browser, url, options);
+  const close = tab.close;
+  tab.close = async () => {
+    const started = [...renderers(browser)].filter((pid) => !before.has(pid));
+    await close();
+    for (let waited = 0; waited < 5000 && started.some((pid) => fs.existsSync(`/proc/${pid}`)); waited += 50) await sleep(50);
+  };
+  return tab;
+}
+
 /// The room's page in a case: 'moving', 'paused', or 'hidden' (another tab in front of it).
 async function sitePage(browser, url, how) {
-  const tab = await cdp.openTab(browser, url);
+  const tab = await openCase(browser, url);
   await cdp.waitFor(tab, pageReady);
   let front = null;
   if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
@@ -163,7 +186,7 @@ async function sitePage(browser, url, how) {
 
 /// A page that is not the room's ('floor.html', 'idle.html'), with its display frames a second.
 async function otherPage(browser, url) {
-  const tab = await cdp.openTab(browser, url);
+  const tab = await openCase(browser, url);
   await sleep(SettleMs);
   const count = '[window.framesDrawn || 0, performance.now()]';
   const a = await tab.evaluate(count);
@@ -224,7 +247,7 @@ async function desktopWindow(desktop) {
 async function firstPictureTimes(browser, url) {
   const times = [];
   for (let i = 0; i < LoadRuns; i++) {
-    const tab = await cdp.openTab(browser, url);
+    const tab = await openCase(browser, url);
     await cdp.waitFor(tab, 'window.varnotel && window.varnotel.counters.firstPictureMs !== null');
     times.push(await tab.evaluate('window.varnotel.counters.firstPictureMs'));
     await tab.close();
@@ -293,6 +316,7 @@ async function main() {
       moving: () => sitePage(browser, url, 'moving'),
       bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
       floor: () => otherPage(browser, `${url}floor.html`),
+      frames: () => otherPage(browser, `${url}frames.html`),
       paused: () => sitePage(browser, url, 'paused'),
       idle: () => otherPage(browser, `${url}idle.html`),
       hidden: () => sitePage(browser, url, 'hidden'),
@@ -320,7 +344,7 @@ async function main() {
         extra = `; frames ${mean(list.map((r) => r.frames)).toFixed(1)} /s, canvas updates ` +
           `${mean(list.map((r) => r.updates)).toFixed(1)} /s, display wake-ups ${mean(list.map((r) => r.wakeUps)).toFixed(1)} /s, ` +
           `page ${[...new Set(list.map((r) => r.visibility))].join('/')}`;
-      } else if (name === 'floor') {
+      } else if (name === 'floor' || name === 'frames') {
         extra = `; pictures ${mean(list.map((r) => r.frames)).toFixed(1)} /s (the display's rate)`;
       }
       console.log(`  ${name.padEnd(7)} ${percent(median(list.map((r) => r.cpu.total))).padStart(7)} ` +

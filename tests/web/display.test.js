@@ -64,10 +64,17 @@ test('a page paused, hidden, scrolled away or stopped runs no timer and no anima
     { name: 'in a hidden tab', act: (page) => page.evaluate(hideTab) },
     {
       name: 'with the room scrolled out of view',
-      // Narrow, so that the panels stand below the room and the page scrolls far past it.
+      // Without the panels, beside which the room stays on screen, and with room below the page to
+      // scroll the room away.
+      lessonOff: true,
       viewport: { width: 420, height: 400 },
       async act(page) {
-        await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+        await page.evaluate(() => {
+          const below = document.createElement('div');
+          below.style.height = '3000px';
+          document.body.appendChild(below);
+          window.scrollTo(0, document.body.scrollHeight);
+        });
         const bottom = await page.evaluate(() => document.getElementById('room').getBoundingClientRect().bottom);
         assert.ok(bottom < 0, `the room is still in view after scrolling (its bottom at ${bottom} px)`);
       },
@@ -75,7 +82,7 @@ test('a page paused, hidden, scrolled away or stopped runs no timer and no anima
     { name: 'stopped by Esc', act: async (page) => { await page.focus('#room'); await page.keyboard.press('Escape'); } },
   ];
   for (const c of cases) {
-    const page = await openCounted(url, c.viewport);
+    const page = await openCounted(c.lessonOff ? `${url}?lesson=off` : url, c.viewport);
     try {
       const moving = await wakeUpsOver(page);
       assert.ok(moving.wakeUps > 0 && moving.programFrames > moving.wakeUps,

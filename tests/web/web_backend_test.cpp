@@ -173,6 +173,7 @@ TEST(FrameClock, EachDisplayFrameRunsTheFramesDueAndShowsTheLastOfThem) {
         {"one 1 ms after that", 1.0, 0},              // 1037.98 is not due by 1035.33
         {"one at 120 Hz", 1000.0 / 120, 2},           // by 1043.67: 1037.98, 1042.2
         {"a thread busy for 200 ms", 200.0, 47},      // caught up: 47 frames fall in 200 ms
+        {"a thread busy for 900 ms", 900.0, 214},     // still caught up
         {"a tab hidden for 3 s", 3000.0, 1},          // not caught up: the motion goes on from there
     };
     FrameClock clock;
@@ -186,8 +187,9 @@ TEST(FrameClock, EachDisplayFrameRunsTheFramesDueAndShowsTheLastOfThem) {
         if (s.Frames > 0) EXPECT_EQ(s.ShownIndex, s.Frames - 1) << c.Name << ": the last frame run is the one shown";
         EXPECT_FALSE(ClockFrameDue(clock)) << c.Name << ": nothing left due after the frame shown";
     }
-    // The frame due after the busy thread's display frame, the 59th at 1000 + 58 x 4.22 ms, waited until the last.
-    EXPECT_NEAR(clock.SkippedMs, now - 1244.76, 1e-6) << "the time not caught up";
+    // The frame due after the busy thread's display frames, the 273rd at 1000 + 272 x 4.22 ms, waited
+    // until the last.
+    EXPECT_NEAR(clock.SkippedMs, now - 2147.84, 1e-6) << "the time not caught up";
 }
 
 TEST(FrameClock, OverAMinuteThePaceIsTheDesktopsWhateverTheDisplayRate) {

@@ -7,10 +7,11 @@
 /// frame's own work, 0.22 ms in the median (bench/measure-window.sh, 4.224 ms a frame). Counted with
 /// each pause so that the page runs the frames a second the desktop program runs.
 inline constexpr double DesktopFrameRestMs = 0.22;
-/// Longest time a display frame catches up on, milliseconds. A page that got no display frame for
-/// longer (a hidden tab, a busy thread) goes on from where it stopped instead of racing through the
-/// frames it missed.
-inline constexpr double MaxCatchUpMs = 250.0;
+/// Longest time a display frame catches up on, milliseconds: a thread held up by other work for up to a
+/// second still keeps the motion's pace (the frames of that second run together, some 237 of them, in
+/// tens of milliseconds). A page that got no display frame for longer (a tab that was hidden) goes on
+/// from where it stopped instead of racing through the frames it missed.
+inline constexpr double MaxCatchUpMs = 1000.0;
 
 /// Times are milliseconds of the display's clock (requestAnimationFrame's, performance.now()'s).
 struct FrameClock {

@@ -41,14 +41,15 @@ export function startRoomPaths(within, room) {
   veil = make('rect', { x: 0, y: 0, width: SurfaceWidth, height: SurfaceHeight, class: 'room-veil' }, svg);
   routes = make('g', { class: 'room-routes' }, svg);
   pick = make('g', { class: 'room-pick' }, svg);
-  // Follows the canvas's box as the markers do: when a picture is shown and when the layout changes,
-  // with no animation frame of its own.
+  // The canvas's box moves when the page is laid out anew; looked at with every picture too, as the
+  // markers do, but never on a timer or an animation frame of its own.
   program.whenShown(follow);
   window.addEventListener('resize', follow);
   if (window.ResizeObserver) new ResizeObserver(follow).observe(canvas);
   follow();
 }
 
+// Follows the canvas's box.
 function follow() {
   const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
   const now = [c.left - s.left - stage.clientLeft, c.top - s.top - stage.clientTop, c.width, c.height];
