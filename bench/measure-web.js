@@ -1,234 +1,181 @@
-// Prints the web page's figures in headless Chromium: frames computed and canvas updates per second,
-// the CPU of the browser's processes while animating beside the desktop program's, where the page's
-// time goes, the site's gzipped size, the time to the first picture, and the frames computed with the
-// lesson's panels beside the room against the page without them (?lesson=off), windows taken in turn.
+// Prints the web page's figures in headless Chromium, each beside what it is measured against in the
+// same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move
+// (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the browser's floor (a minimal page that puts a changing
+// 800 x 600 picture on a canvas once per display frame), an idle page and the desktop program under
+// Xvfb; the motion's frames a second against the desktop's; the first picture; and the frames with the
+// lesson's panels beside the room against the page without them (?lesson=off).
 //
-// usage: node bench/measure-web.js [seconds]      (after cmake --build --preset web and npm ci in tests/web)
+// usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //
-// The desktop program ($VARNOTEL_DESKTOP, else build/release/bin/varnotel, else build/default/bin/varnotel)
-// runs under its own Xvfb after the browser's window, for the same number of seconds. CPU times are
-// read from /proc/PID/stat at the start and the end of each window.
+// Each round measures every case for `seconds` (default 5) in its own window, the order turned by one
+// from round to round (default 4 rounds): on a shared machine the figures swing by half from one window
+// to the next, so cases are only compared within a round and over all of them. Only the case's tab is
+// open during its window (besides the browser's first, blank one); the desktop program
+// ($VARNOTEL_DESKTOP, else build/release, build/app-render or build/default's bin/varnotel) is held
+// stopped (SIGSTOP) outside its own windows. CPU times are read from /proc/PID/stat at the start and
+// the end of each window; the desktop's frames are its main thread's 4 ms pauses, counted by perf
+// (else its voluntary context switches, said in the output). Chromium is driven over the DevTools
+// protocol on a pipe (bench/cdp.js), with nothing from the tests.
 'use strict';
 
 const fs = require('node:fs');
+const http = require('node:http');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { spawn } = require('node:child_process');
-const web = require('../tests/web/browser.js');
+const { spawn, execFile } = require('node:child_process');
+const cdp = require('./cdp.js');
 
-const seconds = Number(process.argv[2] || 10);
+const seconds = Number(process.argv[2] || 5);
+const rounds = Number(process.argv[3] || 4);
 const root = path.resolve(__dirname, '..');
+const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
 /// Fresh page loads timed for the first picture.
 const LoadRuns = 5;
-/// How long the page's own profiler samples, seconds.
-const ProfileSeconds = 3;
+/// Time a case is given to settle before its window, ms: the page loaded, the program running.
+const SettleMs = 1500;
+/// Windows in which the page with the panels and the page without them run side by side, each in a
+/// window and renderer of its own, and the seconds of each.
+const PanelRounds = 6;
+const PanelWindowSeconds = 2;
 const ticksPerSecond = 100;  // USER_HZ on Linux
+const { sleep } = cdp;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The browser's floor: a new picture of as many grey dots as the room's on an 800 x 600 canvas every
+// display frame, put there whole as the page puts the room's, and nothing else.
+const floorPage = `<!doctype html><meta charset="utf-8"><title>floor</title>
+<canvas id="c" width="800" height="600"></canvas><script>
+const context = document.getElementById('c').getContext('2d', { alpha: false });
+const picture = context.createImageData(800, 600);
+const pixels = new Uint32Array(picture.data.buffer);
+pixels.fill(0xff000000);
+let lit = [], n = 0;
+window.framesDrawn = 0;
+function frame() {
+  for (const i of lit) pixels[i] = 0xff000000;
+  lit = [];
+  for (let k = 0; k < 4250; k++) { const i = (k * 7919 + n * 97) % 480000; pixels[i] = 0xffa8a8a8; lit.push(i); }
+  n++;
+  context.putImageData(picture, 0, 0);
+  window.framesDrawn++;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script>`;
+const idlePage = '<!doctype html><meta charset="utf-8"><title>idle</title><p>A still page.</p>';
 
-function statFields(pid) {
-  const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  // The name sits in parentheses and may hold spaces: fields count from the closing one.
-  return text.slice(text.lastIndexOf(')') + 2).split(' ');
+const contentTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css' };
+
+/// Serves the site folder, and the floor and idle pages, on a free local port.
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const made = { '/floor.html': floorPage, '/idle.html': idlePage }[name];
+    if (made) {
+      response.writeHead(200, { 'Content-Type': contentTypes['.html'] });
+      response.end(made);
+      return;
+    }
+    const file = path.join(siteDir, name.endsWith('/') ? `${name}index.html` : name);
+    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, server }));
+  });
 }
 
-/// CPU seconds (user and system) of a process so far.
+/// CPU seconds (user and system) of a process so far, or null once it has ended.
 function cpuSeconds(pid) {
-  const f = statFields(pid);
-  return (Number(f[11]) + Number(f[12])) / ticksPerSecond;
+  try {
+    const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return (Number(f[11]) + Number(f[12])) / ticksPerSecond;
+  } catch {
+    return null;
+  }
 }
 
-/// Chromium's processes, as the browser itself lists them: { pid, type }.
-async function chromiumProcesses(browser) {
-  const cdp = await browser.newBrowserCDPSession();
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  await cdp.detach();
-  return processInfo.map((p) => ({ pid: p.id, type: p.type }));
-}
-
-/// CPU seconds of each process over `ms` milliseconds, per second of wall time: by type summed, and
-/// the busiest renderer (the page's own; Chromium keeps idle ones beside it).
-async function cpuShares(processes, ms) {
-  const before = new Map(processes.map((p) => [p.pid, cpuSeconds(p.pid)]));
+/// Shares of a core by process type over `ms`, for the processes `list()` gives at the start and at
+/// the end (a process that ends inside the window counts up to its last reading).
+async function cpuWindow(list, ms) {
+  const before = new Map(list().map((p) => [p.pid, { ...p, cpu: cpuSeconds(p.pid) }]));
   const started = process.hrtime.bigint();
   await sleep(ms);
   const wall = Number(process.hrtime.bigint() - started) / 1e9;
-  const shares = {};
-  let renderer = 0;
-  for (const p of processes) {
-    let used = 0;
-    try { used = cpuSeconds(p.pid) - before.get(p.pid); } catch { /* ended meanwhile */ }
-    shares[p.type] = (shares[p.type] || 0) + used / wall;
-    if (p.type === 'renderer') renderer = Math.max(renderer, used / wall);
+  for (const p of list()) if (!before.has(p.pid)) before.set(p.pid, { ...p, cpu: 0 });
+  const byType = {};
+  let total = 0;
+  for (const p of before.values()) {
+    const now = cpuSeconds(p.pid);
+    if (now === null || p.cpu === null) continue;
+    const share = (now - p.cpu) / wall;
+    byType[p.type] = (byType[p.type] || 0) + share;
+    total += share;
   }
-  return { shares, renderer, wall };
+  return { byType, total, wall };
 }
 
 function siteSize() {
   let raw = 0, gzipped = 0;
-  const files = [];
-  for (const name of fs.readdirSync(web.siteDir).sort()) {
-    const bytes = fs.readFileSync(path.join(web.siteDir, name));
-    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+  for (const name of fs.readdirSync(siteDir)) {
+    const bytes = fs.readFileSync(path.join(siteDir, name));
     raw += bytes.length;
-    gzipped += gz;
-    files.push(`${name} ${(gz / 1024).toFixed(1)}`);
+    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
   }
-  return { raw, gzipped, files };
+  return { raw, gzipped };
 }
 
-async function firstPictureTimes(browser, url) {
-  const times = [];
-  for (let i = 0; i < LoadRuns; i++) {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
-    await page.goto(url);
-    await page.waitForFunction(() => window.varnotel && window.varnotel.counters.firstPictureMs !== null);
-    times.push(await page.evaluate(() => window.varnotel.counters.firstPictureMs));
-    await page.close();
+const pageReady = 'window.varnotel && window.varnotel.framesShown() > 2';
+/// What the page counts: frames run, canvas updates, display frames the program woke for, and its clock.
+const pageCounts = `[window.varnotel.framesShown(), window.varnotel.counters.canvasUpdates,
+  window.Module._WebDisplayWakeUps(), performance.now()]`;
+
+function rates(a, b) {
+  const s = (b[3] - a[3]) / 1000;
+  return { frames: (b[0] - a[0]) / s, updates: (b[1] - a[1]) / s, wakeUps: (b[2] - a[2]) / s };
+}
+
+/// The room's page in a case: 'moving', 'paused', or 'hidden' (another tab in front of it).
+async function sitePage(browser, url, how) {
+  const tab = await cdp.openTab(browser, url);
+  await cdp.waitFor(tab, pageReady);
+  let front = null;
+  if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
+  if (how === 'hidden') {
+    front = await cdp.openTab(browser, 'about:blank', { sameWindow: true });
+    await browser.send('Target.activateTarget', { targetId: front.targetId });
   }
-  return times.sort((a, b) => a - b);
+  await sleep(SettleMs);
+  const visibility = await tab.evaluate('document.visibilityState');
+  const a = await tab.evaluate(pageCounts);
+  const cpu = await cpuWindow(() => cdp.browserProcesses(browser.pid), seconds * 1000);
+  const b = await tab.evaluate(pageCounts);
+  if (front) await front.close();
+  await tab.close();
+  return { cpu, ...rates(a, b), visibility };
 }
 
-/// Frames, canvas updates and animation frames per second over the window, with the CPU shares.
-async function animate(browser, url) {
-  const { page } = await web.openSite(browser, url);
-  await page.evaluate(() => {
-    window.rafCount = 0;
-    const count = () => { window.rafCount++; requestAnimationFrame(count); };
-    requestAnimationFrame(count);
-  });
-  await sleep(1000);
-  const read = () => page.evaluate(() => [window.varnotel.framesShown(), window.varnotel.counters.canvasUpdates,
-    window.rafCount, performance.now()]);
-  const a = await read();
-  const cpu = await cpuShares(await chromiumProcesses(browser), seconds * 1000);
-  const b = await read();
-  const wall = (b[3] - a[3]) / 1000;
-  return { page, frames: (b[0] - a[0]) / wall, updates: (b[1] - a[1]) / wall, display: (b[2] - a[2]) / wall, cpu };
+/// A page that is not the room's ('floor.html', 'idle.html'), with its display frames a second.
+async function otherPage(browser, url) {
+  const tab = await cdp.openTab(browser, url);
+  await sleep(SettleMs);
+  const count = '[window.framesDrawn || 0, performance.now()]';
+  const a = await tab.evaluate(count);
+  const cpu = await cpuWindow(() => cdp.browserProcesses(browser.pid), seconds * 1000);
+  const b = await tab.evaluate(count);
+  await tab.close();
+  return { cpu, frames: (b[0] - a[0]) / ((b[1] - a[1]) / 1000) };
 }
 
-/// Windows in which the page with the panels and the page without them (?lesson=off) run side by side,
-/// each in its own tab and renderer process, so that whatever else the machine does slows both alike;
-/// seconds of each window.
-const PanelRounds = 6;
-const PanelWindowSeconds = 2;
-
-/// Opens the page at `address`; with `moving`, the listener is dragged round a circle all the while,
-/// so that the panels follow it.
-async function openDriven(browser, address, moving) {
-  const { page } = await web.openSite(browser, address);
-  // Tall enough that the room and every panel are on screen, painted as a reader would see them.
-  await page.setViewportSize({ width: 1100, height: 2200 });
-  if (moving) {
-    await page.evaluate(() => {
-      let t = 0;
-      setInterval(() => {
-        t += 0.05;
-        window.Module._WebMouseEvent(Math.round(400 + 250 * Math.cos(t)), Math.round(300 + 200 * Math.sin(t)), 2);
-      }, 20);
-    });
-  }
-  return page;
-}
-
-const frameCount = (page) => page.evaluate(() => [window.varnotel.framesShown(), performance.now()]);
-
-/// The lesson's panels against none, still and with a point being dragged: frames per second of each.
-async function panelsCost(browser, url) {
-  const lines = [];
-  const mean = (v) => v.reduce((s, x) => s + x, 0) / v.length;
-  for (const moving of [false, true]) {
-    const shown = [], hidden = [];
-    let refreshed = 0;
-    for (let round = 0; round < PanelRounds; round++) {
-      // Opened in turn first, in case the first tab is favoured.
-      const order = round % 2 === 0 ? [url, `${url}?lesson=off`] : [`${url}?lesson=off`, url];
-      const pages = [];
-      for (const address of order) pages.push(await openDriven(browser, address, moving));
-      const [withPanels, without] = round % 2 === 0 ? pages : [pages[1], pages[0]];
-      await sleep(1000);
-      const a = await Promise.all([frameCount(withPanels), frameCount(without)]);
-      const before = await withPanels.evaluate(() => window.varnotel.lesson.refreshed);
-      await sleep(PanelWindowSeconds * 1000);
-      const b = await Promise.all([frameCount(withPanels), frameCount(without)]);
-      refreshed += (await withPanels.evaluate(() => window.varnotel.lesson.refreshed)) - before;
-      shown.push((b[0][0] - a[0][0]) / ((b[0][1] - a[0][1]) / 1000));
-      hidden.push((b[1][0] - a[1][0]) / ((b[1][1] - a[1][1]) / 1000));
-      for (const page of pages) await page.close();
-    }
-    lines.push(`${moving ? 'listener dragged' : 'points still'}: with the panels ${mean(shown).toFixed(0)} /s ` +
-      `(${shown.map((x) => x.toFixed(0)).join(', ')}), without ${mean(hidden).toFixed(0)} /s ` +
-      `(${hidden.map((x) => x.toFixed(0)).join(', ')}): ${(100 * mean(shown) / mean(hidden)).toFixed(1)} % ` +
-      `(goal >= 95 %); panels redrawn ${(refreshed / (PanelRounds * PanelWindowSeconds)).toFixed(1)} /s`);
-  }
-  return lines;
-}
-
-/// Splits a frame's period: the program's own work from a pause's wake-up to its next pause, and the
-/// pause itself, as asked (4 ms) and as the browser's timer delivered it.
-async function framePeriod(page) {
-  return page.evaluate((ms) => new Promise((resolve) => {
-    const original = window.setTimeout;
-    let wokeAt = null, work = 0, pause = 0, n = 0;
-    window.setTimeout = function (callback, delay, ...rest) {
-      const calledAt = performance.now();
-      if (delay !== 4) return original.call(window, callback, delay, ...rest);
-      if (wokeAt !== null) { work += calledAt - wokeAt; n++; }
-      return original.call(window, (...a) => {
-        wokeAt = performance.now();
-        pause += wokeAt - calledAt;
-        callback(...a);
-      }, delay, ...rest);
-    };
-    original(() => {
-      window.setTimeout = original;
-      resolve({ work: work / n, pause: pause / n });
-    }, ms);
-  }), 3000);
-}
-
-/// The browser's own floor: how many 4 ms timeouts in a row it runs in a second on an empty page.
-async function timerFloor(browser) {
-  const page = await browser.newPage();
-  const rate = await page.evaluate((ms) => new Promise((resolve) => {
-    let n = 0;
-    const t0 = performance.now();
-    const step = () => {
-      n++;
-      if (performance.now() - t0 < ms) setTimeout(step, 4);
-      else resolve(n / ((performance.now() - t0) / 1000));
-    };
-    step();
-  }), 3000);
-  await page.close();
-  return rate;
-}
-
-/// Self time of the page's functions over a few seconds, from the DevTools profiler.
-async function profile(page) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
-  await sleep(ProfileSeconds * 1000);
-  const { profile: p } = await cdp.send('Profiler.stop');
-  const selfTime = new Map();
-  const byId = new Map(p.nodes.map((n) => [n.id, n]));
-  for (let i = 0; i < p.samples.length; i++) {
-    const n = byId.get(p.samples[i]);
-    const f = n.callFrame;
-    const file = f.url ? path.basename(f.url) : '';
-    const name = `${f.functionName || '(anonymous)'}${file ? ' ' + file : ''}`;
-    selfTime.set(name, (selfTime.get(name) || 0) + (p.timeDeltas[i] || 0));
-  }
-  const total = [...selfTime.values()].reduce((s, v) => s + v, 0);
-  return [...selfTime.entries()].sort((x, y) => y[1] - x[1]).slice(0, 10)
-    .map(([name, us]) => `${(100 * us / total).toFixed(1).padStart(5)} %  ${name}`);
-}
-
-/// The desktop program's CPU share under a private Xvfb over the same window.
-async function desktopCpu() {
-  const program = process.env.VARNOTEL_DESKTOP || ['release', 'default']
+/// The desktop program under its own Xvfb, started once and held stopped outside its windows.
+async function startDesktop() {
+  const program = process.env.VARNOTEL_DESKTOP || ['release', 'app-render', 'app', 'default']
     .map((p) => path.join(root, 'build', p, 'bin', 'varnotel')).find((p) => fs.existsSync(p));
   if (!program) return null;
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
@@ -239,59 +186,175 @@ async function desktopCpu() {
     xvfb.on('exit', () => reject(new Error('Xvfb ended')));
   });
   const child = spawn(program, [], { env: { ...process.env, DISPLAY: `:${display.trim()}` }, stdio: 'ignore' });
-  try {
-    await sleep(1500);
-    const { shares } = await cpuShares([{ pid: child.pid, type: 'varnotel' }], seconds * 1000);
-    return { program, share: shares.varnotel };
-  } finally {
-    child.kill('SIGTERM');
-    xvfb.kill('SIGTERM');
-  }
+  await sleep(1500);
+  child.kill('SIGSTOP');
+  return { program, child, xvfb };
 }
 
+/// Frames of the desktop program over `ms`: its main thread's pauses, by perf if it can count them.
+function desktopFrames(pid, ms) {
+  return new Promise((resolve) => {
+    execFile('perf', ['stat', '-x,', '-e', 'syscalls:sys_enter_clock_nanosleep', '--per-thread', '-p', String(pid),
+      '--', 'sleep', String(ms / 1000)], (error, stdout, stderr) => {
+      const line = (stderr || '').split('\n').find((l) => l.startsWith(`varnotel-${pid},`));
+      resolve(error || !line ? null : Number(line.split(',')[1]));
+    });
+  });
+}
+
+function voluntarySwitches(pid) {
+  const text = fs.readFileSync(`/proc/${pid}/task/${pid}/status`, 'utf8');
+  return Number(/voluntary_ctxt_switches:\s+(\d+)/.exec(text)[1]);
+}
+
+async function desktopWindow(desktop) {
+  const pid = desktop.child.pid;
+  desktop.child.kill('SIGCONT');
+  await sleep(SettleMs);
+  const switches = voluntarySwitches(pid);
+  const counted = desktopFrames(pid, seconds * 1000);
+  const cpu = await cpuWindow(() => [{ pid, type: 'varnotel' }, { pid: desktop.xvfb.pid, type: 'Xvfb' }], seconds * 1000);
+  let frames = await counted;
+  const byPerf = frames !== null;
+  if (!byPerf) frames = voluntarySwitches(pid) - switches;
+  desktop.child.kill('SIGSTOP');
+  return { cpu, frames: frames / cpu.wall, byPerf };
+}
+
+async function firstPictureTimes(browser, url) {
+  const times = [];
+  for (let i = 0; i < LoadRuns; i++) {
+    const tab = await cdp.openTab(browser, url);
+    await cdp.waitFor(tab, 'window.varnotel && window.varnotel.counters.firstPictureMs !== null');
+    times.push(await tab.evaluate('window.varnotel.counters.firstPictureMs'));
+    await tab.close();
+  }
+  return times.sort((a, b) => a - b);
+}
+
+/// The lesson's panels against none, still and with the listener dragged round a circle (so that the
+/// panels follow it): frames run and canvas updates a second of each, the two pages side by side.
+async function panelsCost(browser, url) {
+  const lines = [];
+  const mean = (v) => v.reduce((s, x) => s + x, 0) / v.length;
+  const drag = `(() => { let t = 0; setInterval(() => { t += 0.05;
+    window.Module._WebMouseEvent(Math.round(400 + 250 * Math.cos(t)), Math.round(300 + 200 * Math.sin(t)), 2); }, 20); })()`;
+  for (const moving of [false, true]) {
+    const withPanels = [], without = [];
+    for (let round = 0; round < PanelRounds; round++) {
+      const order = round % 2 === 0 ? [url, `${url}?lesson=off`] : [`${url}?lesson=off`, url];
+      const tabs = [];
+      for (const address of order) {
+        // Tall enough that the room and every panel are on screen, painted as a reader would see them.
+        const tab = await cdp.openTab(browser, address, { height: 2200 });
+        await cdp.waitFor(tab, pageReady);
+        if (moving) await tab.evaluate(drag);
+        tabs.push(tab);
+      }
+      const [panels, bare] = round % 2 === 0 ? tabs : [tabs[1], tabs[0]];
+      await sleep(1000);
+      const a = await Promise.all([panels.evaluate(pageCounts), bare.evaluate(pageCounts)]);
+      await sleep(PanelWindowSeconds * 1000);
+      const b = await Promise.all([panels.evaluate(pageCounts), bare.evaluate(pageCounts)]);
+      withPanels.push(rates(a[0], b[0]));
+      without.push(rates(a[1], b[1]));
+      for (const tab of tabs) await tab.close();
+    }
+    const f = (list, key) => mean(list.map((r) => r[key]));
+    lines.push(`${moving ? 'listener dragged' : 'points still'}: frames ${f(withPanels, 'frames').toFixed(1)} /s with ` +
+      `the panels, ${f(without, 'frames').toFixed(1)} without: ${(100 * f(withPanels, 'frames') / f(without, 'frames')).toFixed(1)} % ` +
+      `(goal >= 95 %); canvas updates ${f(withPanels, 'updates').toFixed(1)} /s against ${f(without, 'updates').toFixed(1)} ` +
+      `(${(100 * f(withPanels, 'updates') / f(without, 'updates')).toFixed(1)} %)`);
+  }
+  return lines;
+}
+
+const percent = (x) => `${(100 * x).toFixed(1)} %`;
+const mean = (v) => v.reduce((s, x) => s + x, 0) / v.length;
+/// The middle of the rounds' figures: one window disturbed by another job on the machine moves it little.
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
 async function main() {
-  const { url, server } = await web.serveSite();
-  const browser = await web.launchChromium();
+  if (!fs.existsSync(path.join(siteDir, 'varnotel.wasm'))) throw new Error(`no site in ${siteDir}: build the web preset`);
+  const { url, server } = await serve();
+  const desktop = await startDesktop();
+  const browser = await cdp.launch();
   try {
     const size = siteSize();
-    console.log(`site: ${(size.raw / 1024).toFixed(1)} KB, ${(size.gzipped / 1024).toFixed(1)} KB gzipped ` +
-      `(goal <= 120 KB): ${size.files.join(', ')}`);
-
+    console.log(`site: ${(size.raw / 1024).toFixed(1)} KB, ${(size.gzipped / 1024).toFixed(1)} KB gzipped`);
     const times = await firstPictureTimes(browser, url);
-    console.log(`first picture after page load: median ${times[LoadRuns >> 1].toFixed(0)} ms, ` +
-      `worst ${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+    console.log(`first picture after the page load: median ${times[LoadRuns >> 1].toFixed(0)} ms, worst ` +
+      `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
 
-    console.log(`frames computed with the lesson's panels against without them, ${PanelRounds} windows of ` +
-      `${PanelWindowSeconds} s, the two pages side by side:`);
-    for (const line of await panelsCost(browser, url)) console.log(`  ${line}`);
-
-    const run = await animate(browser, url);
-    console.log(`frames computed: ${run.frames.toFixed(0)} /s (goal >= 200); the browser's floor, 4 ms ` +
-      `timeouts in a row on an empty page: ${(await timerFloor(browser)).toFixed(0)} /s`);
-    const period = await framePeriod(run.page);
-    console.log(`a frame's period: ${period.work.toFixed(2)} ms of the program's work (wake-up to next pause), ` +
-      `${period.pause.toFixed(2)} ms of pause (4 ms asked)`);
-    console.log(`canvas updates: ${run.updates.toFixed(1)} /s, animation frames (the display's rate) ` +
-      `${run.display.toFixed(1)} /s`);
-    const shares = Object.entries(run.cpu.shares).sort((a, b) => b[1] - a[1]);
-    const total = shares.reduce((s, [, v]) => s + v, 0);
-    console.log(`CPU while animating, ${seconds} s: the page's renderer ${(100 * run.cpu.renderer).toFixed(1)} % ` +
-      `of a core; all of Chromium ${(100 * total).toFixed(1)} % (` +
-      shares.map(([t, v]) => `${t} ${(100 * v).toFixed(1)}`).join(', ') + ')');
-    console.log(`where the page's main thread goes (${ProfileSeconds} s of samples, self time):`);
-    for (const line of await profile(run.page)) console.log(`  ${line}`);
-    await run.page.close();
-
-    const desktop = await desktopCpu();
-    if (desktop) {
-      console.log(`desktop program for comparison, ${seconds} s under Xvfb: ${(100 * desktop.share).toFixed(1)} % ` +
-        `of a core (${path.relative(root, desktop.program)})`);
-    } else {
-      console.log('desktop program: not built (build/release or build/default), not compared');
+    const cases = {
+      moving: () => sitePage(browser, url, 'moving'),
+      bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
+      floor: () => otherPage(browser, `${url}floor.html`),
+      paused: () => sitePage(browser, url, 'paused'),
+      idle: () => otherPage(browser, `${url}idle.html`),
+      hidden: () => sitePage(browser, url, 'hidden'),
+    };
+    if (desktop) cases.desktop = () => desktopWindow(desktop);
+    const names = Object.keys(cases);
+    const results = Object.fromEntries(names.map((n) => [n, []]));
+    console.log(`${rounds} rounds of ${names.length} windows of ${seconds} s, the order turned each round:`);
+    for (let round = 0; round < rounds; round++) {
+      const order = names.map((_, k) => names[(k + round) % names.length]);
+      for (const name of order) results[name].push(await cases[name]());
+      console.log(`  round ${round + 1}: ` + names.map((n) => {
+        const r = results[n][round];
+        return `${n} ${percent(r.cpu.total)}`;
+      }).join(', '));
     }
+
+    console.log('CPU of all of Chromium, median of the rounds (by process type, medians too):');
+    for (const name of names.filter((n) => n !== 'desktop')) {
+      const list = results[name];
+      const types = [...new Set(list.flatMap((r) => Object.keys(r.cpu.byType)))];
+      const byType = types.map((t) => [t, median(list.map((r) => r.cpu.byType[t] || 0))]).sort((x, y) => y[1] - x[1]);
+      let extra = '';
+      if (list[0].wakeUps !== undefined) {
+        extra = `; frames ${mean(list.map((r) => r.frames)).toFixed(1)} /s, canvas updates ` +
+          `${mean(list.map((r) => r.updates)).toFixed(1)} /s, display wake-ups ${mean(list.map((r) => r.wakeUps)).toFixed(1)} /s, ` +
+          `page ${[...new Set(list.map((r) => r.visibility))].join('/')}`;
+      } else if (name === 'floor') {
+        extra = `; pictures ${mean(list.map((r) => r.frames)).toFixed(1)} /s (the display's rate)`;
+      }
+      console.log(`  ${name.padEnd(7)} ${percent(median(list.map((r) => r.cpu.total))).padStart(7)} ` +
+        `(${byType.map(([t, v]) => `${t} ${percent(v)}`).join(', ')})${extra}`);
+    }
+    const ratios = results.moving.map((r, k) => r.cpu.total / results.floor[k].cpu.total);
+    console.log(`moving against the floor page, all of Chromium: ${(median(results.moving.map((r) => r.cpu.total)) /
+      median(results.floor.map((r) => r.cpu.total))).toFixed(2)} x of the medians, ${median(ratios).toFixed(2)} x the median round; by round ` +
+      `${ratios.map((x) => x.toFixed(2)).join(', ')} (goal <= 1.25 x)`);
+    console.log(`paused ${percent(median(results.paused.map((r) => r.cpu.total)))}, hidden ` +
+      `${percent(median(results.hidden.map((r) => r.cpu.total)))}, idle page ${percent(median(results.idle.map((r) => r.cpu.total)))} ` +
+      'of a core, all of Chromium (goal <= 3 %)');
+    if (desktop) {
+      const d = results.desktop;
+      const web = median(results.moving.map((r) => r.frames)), desk = median(d.map((r) => r.frames));
+      console.log(`desktop program (${path.relative(root, desktop.program)}) under Xvfb: ` +
+        `${percent(median(d.map((r) => r.cpu.byType.varnotel)))} of a core, Xvfb ${percent(median(d.map((r) => r.cpu.byType.Xvfb)))}; ` +
+        `${desk.toFixed(1)} frames /s (${d.map((r) => r.frames.toFixed(0)).join(', ')}; ` +
+        `${d.every((r) => r.byPerf) ? 'its pauses counted by perf' : 'its voluntary context switches, perf unavailable'})`);
+      console.log(`pace: the page ${web.toFixed(1)} frames /s (${results.moving.map((r) => r.frames.toFixed(0)).join(', ')}), ` +
+        `${(100 * (web / desk - 1)).toFixed(1)} % from the desktop's (goal within 5 %)`);
+    } else {
+      console.log('desktop program: not built (build/release, build/app-render, build/app or build/default), not compared');
+    }
+
+    console.log(`the lesson's panels against none, ${PanelRounds} windows of ${PanelWindowSeconds} s, side by side:`);
+    for (const line of await panelsCost(browser, url)) console.log(`  ${line}`);
   } finally {
     await browser.close();
     server.close();
+    if (desktop) {
+      desktop.child.kill('SIGKILL');
+      desktop.xvfb.kill('SIGTERM');
+    }
   }
 }
 

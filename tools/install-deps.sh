@@ -38,8 +38,16 @@ installed() {
         grep -Eq "^install ok installed ($native|all)\$"
 }
 
+# A failed step says, in one line, which step it was and what to try, then the script stops.
+give_up() {
+    echo "install-deps: $1" >&2
+    exit 1
+}
+
 # Installs the packages listed in $1 (none: nothing to do); $2, when given, runs as root before the
-# package lists are fetched. Without root it names what is missing and stops.
+# package lists are fetched. Without root it names what is missing and stops. Before anything is
+# installed it says how many packages that is and their size, as apt-get works them out, and then
+# shows apt-get's own progress: a long install is never a silent one.
 install_missing() {
     if [ -z "$1" ]; then
         [ -z "$dry" ] || echo "nothing to install"
@@ -55,12 +63,30 @@ install_missing() {
         echo "would install:$1"
         return 0
     fi
-    echo "install-deps: installing$1" >&2
     export DEBIAN_FRONTEND=noninteractive
-    if [ -n "${2:-}" ]; then $2; fi
-    apt-get update -qq >/dev/null
+    echo "install-deps: missing for '$purpose':$1" >&2
+    if [ -n "${2:-}" ]; then $2 || give_up "'$2' failed: run it yourself as root to see why"; fi
+    echo "install-deps: fetching the package lists (apt-get update)" >&2
+    apt-get update -q -o DPkg::Lock::Timeout=600 ||
+        give_up "apt-get update failed: no network? Check the connection, a proxy (http_proxy) and /etc/apt/sources.list"
+    # apt-get's answer before it would ask to go on holds the count and both sizes.
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 $1 >/dev/null
+    # It answers "Abort." with exit status 1.
+    plan="$(LC_ALL=C apt-get install --assume-no --no-install-recommends -o DPkg::Lock::Timeout=600 $1 2>&1)" || true
+    count="$(echo "$plan" | sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\1 \2/p')"
+    download="$(echo "$plan" | sed -n 's/^Need to get \(.*\) of archives\.$/\1/p')"
+    disk="$(echo "$plan" | sed -n 's/^After this operation, \(.*\) of additional disk space will be used\.$/\1/p')"
+    if [ -z "$count" ]; then
+        echo "$plan" >&2
+        give_up "apt-get cannot install them (its reason above): is /etc/apt/sources.list a Debian 12 (bookworm) one?"
+    fi
+    upgraded="${count% *}"
+    new="${count#* }"
+    echo "install-deps: installing $((upgraded + new)) packages ($new new, $upgraded upgraded):" \
+        "${download:-nothing} to download, ${disk:-no more} on disk" >&2
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 $1 ||
+        give_up "apt-get install failed: a full disk (df -h /var /usr) or a lost connection? Fix it and run this again"
 }
 
 missing=""
@@ -103,6 +129,8 @@ if cmp -s "$web/package-lock.json" "$web/node_modules/.varnotel-installed-lock" 
 elif [ -n "$dry" ]; then
     echo "would run: npm ci in tests/web"
 else
-    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
-        cp package-lock.json node_modules/.varnotel-installed-lock)
+    echo "install-deps: installing the browser test driver (npm ci in tests/web)" >&2
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error) ||
+        give_up "npm ci in tests/web failed: no network, or a proxy with its own certificate authority (give npm its certificate: NODE_EXTRA_CA_CERTS=FILE or npm config set cafile FILE)"
+    cp "$web/package-lock.json" "$web/node_modules/.varnotel-installed-lock"
 fi

@@ -1,5 +1,6 @@
 // The program's one control flow: open the window, run frames until Esc, close the window.
 #include "app/frame_loop.h"
+#include "app/starting_console.h"
 
 #include "arithmetic/float_environment.h"
 #include "geometry/mirror_images.h"
@@ -64,6 +65,7 @@ bool OpenFrameLoop() {
     s.ModeCode = ModeCodeValue;
     OpenGraphicsWindow(s.DriverCode, s.ModeCode, WindowCaption);
     if (const char* reason = GraphicsWindowFailure()) {
+        ReachStartingConsole();
         std::fprintf(stderr, "varnotel: cannot open the graphics window: %s\n", reason);
         return false;
     }

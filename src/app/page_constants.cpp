@@ -1,11 +1,13 @@
 // Writes program_constants.js, the page's module of the numbers and names the program owns: the
-// surface's size, the room's default and largest width and reflection, and the names of the shapes
+// surface's size, how long a frame lasts on the page's clock, the room's default and largest width and reflection, and the names of the shapes
 // and alignments of the mirrored rooms' drawing. Built for node and run when the site is built, so
 // every value is the compiler's own reading of the headers, never a copy.
 // varnotel-page-constants OUTPUT
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 #include "platform/platform.h"
+#include "platform/web/frame_clock.h"
+#include "scene/scene_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
     js += "/// The program's picture, pixels.\n";
     js += "export const SurfaceWidth = " + std::to_string(SurfaceWidth) + ";\n";
     js += "export const SurfaceHeight = " + std::to_string(SurfaceHeight) + ";\n";
+    js += "/// A frame of the program on the page's clock, ms: its pause and the rest of a desktop frame.\n";
+    js += "export const FramePeriodMs = " + Number(FrameDelay + DesktopFrameRestMs) + ";\n";
     js += "/// The room's width in metres and its walls' reflection factor: the defaults and the largest allowed.\n";
     js += "export const DefaultRoomWidthMetres = " + Number(DefaultRoomWidthMetres) + ";\n";
     js += "export const MaxRoomWidthMetres = " + Number(MaxRoomWidthMetres) + ";\n";

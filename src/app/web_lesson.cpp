@@ -4,7 +4,7 @@
 // the points have moved, a few times a second at most.
 #include "explain/echo_paths.h"
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 #include "geometry/path_drawing.h"
 #include "platform/web/web_bridge.h"
 

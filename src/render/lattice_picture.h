@@ -1,7 +1,7 @@
 // The picture of the mirrored rooms painted with Cairo, for --lattice.
 #pragma once
 
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 
 #include <cstdint>
 #include <string>

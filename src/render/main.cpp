@@ -1,5 +1,7 @@
 // Entry point of varnotel-render: the echo picture as PNG, animated GIF or a list of lit pixels, no window.
+#include "render/output_clash.h"
 #include "render/output_file.h"
+#include "render/output_signals.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
 

@@ -26,11 +26,6 @@ struct PendingFile {
     gid_t Group = 0;
 };
 
-/// Makes every catchable signal that would end the process remove the pending files first, except
-/// those the caller set to be ignored, and turns a file-size limit into a failed write (EFBIG) rather
-/// than a death. Called once at start; PendingOpen calls it too.
-void PrepareOutputSignals();
-
 /// Starts a pending file for `path`; returns "" or the reason it cannot be written.
 std::string PendingOpen(PendingFile& file, const std::string& path);
 /// Appends bytes; a failure is kept in Problem and reported by PendingCommit.
@@ -44,17 +39,3 @@ void PendingAbandon(PendingFile& file);
 std::string CheckWritable(const std::string& path);
 /// Replaces `path` with `bytes` as a pending file; returns "" or the reason.
 std::string WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
-
-/// One output of a run: the option that names it and its file ("-" for standard output).
-struct NamedOutput {
-    std::string_view Option;
-    std::string Path;
-};
-
-/// "" when no two outputs land in the same file (links followed, standard output included), else one
-/// line naming the two options: the second would silently replace the first.
-std::string DistinctOutputs(std::span<const NamedOutput> outputs);
-/// "" when no output lands in the file that `input` reads (links followed, standard output included;
-/// "-" is a file of that name here), else one line naming both options: the run would replace the
-/// file it reads. An input that does not exist clashes with nothing: reading it fails first.
-std::string OutputsSpareInput(const NamedOutput& input, std::span<const NamedOutput> outputs);

@@ -2,7 +2,7 @@
 #include "render/render_options.h"
 
 #include "explain/echo_sound.h"
-#include "render/render_text.h"
+#include "render/numbers_and_quotes.h"
 
 #include <cstdio>
 

@@ -3,13 +3,20 @@
 // size limits from outside end a run without a partial file, and signals ignored by the caller stay so.
 #include "render_test_support.h"
 
+#include "render/render_options.h"
+#include "render/render_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -90,25 +97,65 @@ std::string MangledLine(std::mt19937& random) {
     return line;
 }
 
+// One run of the renderer inside this process, as main runs it after its option checks: the exit
+// code and what it wrote to standard output and standard error.
+ToolRun RunRenderHere(const std::vector<std::string>& args) {
+    std::vector<std::string_view> views(args.begin(), args.end());
+    RenderOptions options;
+    ToolRun run;
+    if (std::string error = ParseRenderOptions(views, options); !error.empty()) {
+        run.Exit = ExitBadInput;
+        run.Err = "varnotel-render: " + error + "\n";
+        return run;
+    }
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    run.Exit = RunRender(options, out, err);
+    for (auto [file, text] : {std::pair{out, &run.Out}, std::pair{err, &run.Err}}) {
+        std::fflush(file);
+        std::rewind(file);
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, got);
+        std::fclose(file);
+    }
+    return run;
+}
+
 TEST(RenderHostile, MangledScriptsNeverKillTheProgram) {
     // Each script: a few good lines, then one mangled line; the generator's fixed start fixes them all.
+    // All 150 run in this process, through the parser, the frame loop and the dots; a crash there
+    // ends this test program, and a sanitizer build reports it. A few of them, one refused, one run
+    // and one with a stray byte, run as real processes too, which must end exactly as they did here.
     ScratchFolder folder;
     std::mt19937 random(2024);
     int refused = 0;
+    bool processRefused = false, processRan = false, processStrayByte = false;
     for (int trial = 0; trial < 150; ++trial) {
         std::string script = "1 mouse 400 300 1\n2 mouse 600 100 2\n";
         const std::string bad = MangledLine(random);
         script += bad + "\n3 key 0\n3 key 107\n";
         WriteBytes(folder / "script.txt", script);
-        ToolRun run =
-            RunRenderTool({"--frames", "4", "--script", folder / "script.txt", "--dots"}, folder / "dots.txt");
+        const std::vector<std::string> args{"--frames", "4", "--script", folder / "script.txt", "--dots"};
+        ToolRun run = RunRenderHere(args);
         std::string name = "trial " + std::to_string(trial) + ", line 3 \"" + bad + "\"";
         ExpectCleanOutcome(run, name);
         if (run.Exit == 2) {
             ++refused;
             EXPECT_NE(run.Err.find("line 3"), std::string::npos) << name << ": " << run.Err;
         }
+        const bool strayByte = std::any_of(bad.begin(), bad.end(), [](char c) { return c < ' ' && c != '\t'; });
+        bool& seen = strayByte ? processStrayByte : run.Exit == 2 ? processRefused : processRan;
+        if (seen) continue;
+        seen = true;
+        ChildSetup piped;
+        piped.StdoutPipe = true;
+        ToolRun process = RunRenderTool(args, "", piped);
+        ExpectCleanOutcome(process, name + " as a process");
+        EXPECT_EQ(process.Exit, run.Exit) << name << " as a process: " << process.Err;
+        EXPECT_EQ(process.Err, run.Err) << name << " as a process";
+        EXPECT_EQ(BytesDifference(process.Out, run.Out), "") << name << " as a process: the dots";
     }
+    EXPECT_TRUE(processRefused && processRan && processStrayByte) << "a kind of script never ran as a process";
     // Most mangled lines are refused; a few happen to stay valid (a key code of 65535 is not).
     EXPECT_GT(refused, 75) << "of 150 mangled scripts";
 }

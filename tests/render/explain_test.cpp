@@ -1,7 +1,7 @@
 // The explanations the renderer and the page share, called directly: the drawing of the mirrored rooms
 // as shapes, each tied to the path it shows, and the ranges of the room's width and reflection.
 #include "explain/echo_sound.h"
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bad and hostile input refused with one line that says where and what.
 #include "render/render_options.h"
 #include "render/render_script.h"
-#include "render/render_text.h"
+#include "render/numbers_and_quotes.h"
 
 #include <gtest/gtest.h>
 

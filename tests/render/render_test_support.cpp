@@ -26,10 +26,77 @@ extern char** environ;
 
 namespace {
 
+/// The program under test: the build's own, or the one VARNOTEL_RENDER_PROGRAM names (a test of
+/// these helpers runs them with a copy of the program in a folder only its owner may enter).
+std::string ProgramUnderTest() {
+    const char* named = std::getenv("VARNOTEL_RENDER_PROGRAM");
+    return named != nullptr && *named != '\0' ? named : VARNOTEL_RENDER_PATH;
+}
+
+// A run as another user needs a program that user can reach, and a clone in root's home (mode 700)
+// is not reachable by nobody. So such runs start a copy made once in a fresh folder of mode 755 under
+// the temporary folder, every folder above it open to all; the leak suppressions that LSAN_OPTIONS
+// names are copied beside it, for the same reason, and the copies are removed when the tests end.
+struct ReachableCopy {
+    std::filesystem::path Folder;
+    std::string Program;
+    std::vector<std::string> Environment;  ///< the tester's, LSAN_OPTIONS pointing at the copied suppressions
+    std::vector<char*> EnvironmentPointers;
+
+    ReachableCopy() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "varnotel-render-program-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the program");
+        Folder = pattern;
+        for (fs::path above = Folder.parent_path(); above != above.parent_path(); above = above.parent_path()) {
+            struct stat info{};
+            if (stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+                throw std::runtime_error("the temporary folder " + above.string() +
+                                         " is closed to other users: set TMPDIR to one that is open");
+        }
+        fs::permissions(Folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        Program = (Folder / "varnotel-render").string();
+        fs::copy_file(ProgramUnderTest(), Program);
+        fs::permissions(Program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            std::string entry = *variable;
+            const std::string key = "LSAN_OPTIONS=", option = "suppressions=";
+            if (entry.starts_with(key)) {
+                std::size_t start = entry.find(option);
+                if (start != std::string::npos) {
+                    start += option.size();
+                    const std::size_t end = std::min(entry.find(':', start), entry.size());
+                    const fs::path copy = Folder / "lsan-suppressions.txt";
+                    fs::copy_file(entry.substr(start, end - start), copy);
+                    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::others_read);
+                    entry.replace(start, end - start, copy.string());
+                }
+            }
+            Environment.push_back(entry);
+        }
+        for (std::string& entry : Environment) EnvironmentPointers.push_back(entry.data());
+        EnvironmentPointers.push_back(nullptr);
+    }
+    ~ReachableCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+};
+
+const ReachableCopy& Reachable() {
+    static const ReachableCopy copy;
+    return copy;
+}
+
 // Forked rather than spawned: the child sets its limits, signals and user before it runs the program.
 int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
           const ChildSetup& setup, int stdoutFd = -1) {
-    std::vector<std::string> argv{VARNOTEL_RENDER_PATH};
+    const bool otherUser = setup.User >= 0;
+    std::vector<std::string> argv{otherUser ? Reachable().Program : ProgramUnderTest()};
+    char* const* environment = otherUser ? Reachable().EnvironmentPointers.data() : environ;
     // Under an emulator the program is started through it.
     if (const std::string emulator = VARNOTEL_TARGET_EMULATOR; !emulator.empty()) argv.insert(argv.begin(), emulator);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -60,7 +127,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& outPath, cons
     if (setup.User >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(setup.User)) != 0 ||
                             setuid(static_cast<uid_t>(setup.User)) != 0))
         _exit(127);
-    execve(pointers[0], pointers.data(), environ);
+    execve(pointers[0], pointers.data(), environment);
     _exit(127);
 }
 

@@ -1,9 +1,13 @@
 #!/bin/sh
 # Drives tools/install-deps.sh through the machines users have, with dpkg, id, node and npm faked on
 # a PATH of their own, and checks what it decides in its dry run: a fresh Debian 12, a machine that
-# has everything, one with a newer node of its own, and a user who is not root.
+# has everything, one with a newer node of its own, and a user who is not root. Then real runs with
+# apt-get and npm faked too: the count and sizes said before the install, apt-get's own progress
+# shown, and each failed step (no network, a full disk, npm behind a proxy) named in one line; and
+# tools/run.sh naming its own failed step.
 set -u
 script="$1"
+run_script="$(dirname "$script")/run.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -11,13 +15,14 @@ failures=0
 # A tree of its own, so that the browser driver's "installed" mark is the test's alone.
 mkdir -p "$work/tree/tools" "$work/tree/tests/web/node_modules"
 cp "$script" "$work/tree/tools/install-deps.sh"
+cp "$run_script" "$work/tree/tools/run.sh"
 echo '{"lock": 1}' >"$work/tree/tests/web/package-lock.json"
 
 # Makes a fake machine in $work/bin: $1 = installed packages ("all" or a list), $2 = foreign
 # architectures, $3 = user id, $4 = commands present among node and npm.
 machine() {
     rm -rf "$work/bin" && mkdir "$work/bin"
-    for tool in grep cmp cp dirname cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+    for tool in grep cmp cp dirname cat sed; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
     cat >"$work/bin/dpkg-query" <<FAKE
 #!/bin/sh
 for name; do :; done
@@ -120,6 +125,82 @@ case_name="an unknown purpose"
 decide everything
 expect_status 2
 has "usage: install-deps.sh run|render|test"
+
+# Real runs. apt-get answers as on a fresh Debian 12 for the test command, printing a line of its own
+# progress; FAKE_FAIL names the step that fails: update, install, npm or cmake.
+fake_tools() {
+    cat >"$work/bin/apt-get" <<'FAKE'
+#!/bin/sh
+case "$1" in
+    update)
+        echo "Get:1 http://deb.debian.org/debian bookworm InRelease [151 kB]"
+        [ "$FAKE_FAIL" != update ] ;;
+    install)
+        case " $* " in *" --assume-no "*)
+            printf '%s\n' "0 upgraded, 957 newly installed, 0 to remove and 0 not upgraded." \
+                "Need to get 812 MB of archives." "After this operation, 5124 MB of additional disk space will be used." \
+                "Do you want to continue? [Y/n] N" "Abort."
+            exit 1 ;;
+        esac
+        echo "Get:957 http://deb.debian.org/debian bookworm/main amd64 chromium amd64 [62.1 MB]"
+        [ "$FAKE_FAIL" != install ] ;;
+esac
+FAKE
+    for tool in npm cmake; do printf '#!/bin/sh\n[ "$FAKE_FAIL" != %s ]\n' "$tool" >"$work/bin/$tool"; done
+    chmod +x "$work/bin"/*
+}
+
+# Runs tools/$1 for purpose $2 with step $3 failing; leaves both streams in $out and the status in $status.
+really() {
+    out="$(PATH="$work/bin" FAKE_FAIL="$3" /bin/sh "$work/tree/tools/$1" "$2" 2>&1)"
+    status=$?
+}
+# The line with $1 comes before the line with $2.
+before() {
+    first="$(echo "$out" | grep -n -F -- "$1" | head -n 1 | cut -d: -f1)"
+    second="$(echo "$out" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)"
+    [ -n "$first" ] && [ -n "$second" ] && [ "$first" -lt "$second" ] || fail "'$1' does not come before '$2'"
+}
+last_line_has() { case "$(echo "$out" | tail -n 1)" in *"$1"*) ;; *) fail "the last line lacks '$1'" ;; esac; }
+
+case_name="fresh Debian 12, running: sizes first, then apt-get's progress"
+machine "" "" 0 ""
+ln -s "$(command -v cut)" "$work/bin/cut"
+ln -s "$(command -v tail)" "$work/bin/tail"
+ln -s "$(command -v head)" "$work/bin/head"
+fake_tools
+really install-deps.sh run none
+expect_status 0
+has "installing 957 packages (957 new, 0 upgraded): 812 MB to download, 5124 MB on disk"
+before "installing 957 packages" "Get:957"
+has "Get:1 http://deb.debian.org"
+lacks "Abort."
+
+case_name="no network"
+really install-deps.sh run update
+expect_status 1
+last_line_has "install-deps: apt-get update failed: no network?"
+lacks "Get:957"
+
+case_name="a full disk"
+really install-deps.sh run install
+expect_status 1
+last_line_has "install-deps: apt-get install failed: a full disk"
+
+case_name="npm behind a proxy with its own certificate authority"
+rm -f "$work/tree/tests/web/node_modules/.varnotel-installed-lock"
+machine all arm64 0 node
+ln -s "$(command -v tail)" "$work/bin/tail"
+fake_tools
+really install-deps.sh test npm
+expect_status 1
+last_line_has "install-deps: npm ci in tests/web failed: no network, or a proxy with its own certificate authority"
+has "installing the browser test driver"
+
+case_name="run.sh: the build cannot be configured"
+really run.sh "" cmake
+expect_status 1
+last_line_has "run.sh: configuring the build (cmake --preset app) failed"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "install-deps: every machine's decisions as expected"

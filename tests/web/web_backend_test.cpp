@@ -1,7 +1,9 @@
 // The web backend as its browser half sees it: mouse samples, key bytes, the picture handed to the
-// canvas, the held motion, the end of the run and starting again.
+// canvas, the held motion, the end of the run and starting again; and its clock, which frames each
+// display frame runs.
 #include "platform/page_store.h"
 #include "platform/platform.h"
+#include "platform/web/frame_clock.h"
 #include "platform/web/web_bridge.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,82 @@ TEST_F(WebBackend, AfterTheEndThePictureStaysAndNothingMoreArrives) {
     EXPECT_EQ(QueryMouseX(), 0);
     // With no page open TakeKey gives 0 at once rather than waiting for a key that cannot come.
     EXPECT_EQ(TakeKey(), 0);
+}
+
+/// A frame of the program on the page's clock: its 4 ms pause and the rest of a desktop frame, ms.
+constexpr double Period = 4 + DesktopFrameRestMs;
+
+struct Served {
+    int Frames;      ///< frames run at the display frame
+    int ShownIndex;  ///< which of them (from 0) was marked shown, -1 for none
+};
+
+// One display frame at `nowMs` as the pause serves it: the due frames run, each told beforehand
+// whether it is the one shown, and the loop waits once a shown frame has run.
+Served ServeDisplayFrame(FrameClock& clock, double nowMs) {
+    ClockWake(clock, nowMs);
+    Served s{0, -1};
+    while (ClockFrameDue(clock)) {
+        const bool shown = ClockFrameShown(clock, 4);
+        ClockFrameRan(clock, 4);
+        if (shown) s.ShownIndex = s.Frames;
+        ++s.Frames;
+        if (shown) break;
+    }
+    return s;
+}
+
+TEST(FrameClock, EachDisplayFrameRunsTheFramesDueAndShowsTheLastOfThem) {
+    struct Case {
+        const char* Name;
+        double GapMs;       ///< since the display frame before
+        int ExpectFrames;   ///< frames run at this display frame
+    };
+    // From a first display frame at 1000 ms, which runs the frame due then; the next are due every 4.22 ms.
+    const Case cases[] = {
+        {"a 60 Hz display frame", 1000.0 / 60, 3},   // by 1016.67: 1004.22, 1008.44, 1012.66
+        {"the next one", 1000.0 / 60, 4},             // by 1033.33: 1016.88 .. 1029.54
+        {"a display frame 1 ms later", 1.0, 1},       // by 1034.33: 1033.76
+        {"one 1 ms after that", 1.0, 0},              // 1037.98 is not due by 1035.33
+        {"one at 120 Hz", 1000.0 / 120, 2},           // by 1043.67: 1037.98, 1042.2
+        {"a thread busy for 200 ms", 200.0, 47},      // caught up: 47 frames fall in 200 ms
+        {"a tab hidden for 3 s", 3000.0, 1},          // not caught up: the motion goes on from there
+    };
+    FrameClock clock;
+    double now = 1000;
+    Served first = ServeDisplayFrame(clock, now);
+    EXPECT_EQ(first.Frames, 1) << "the first display frame";
+    for (const Case& c : cases) {
+        now += c.GapMs;
+        const Served s = ServeDisplayFrame(clock, now);
+        EXPECT_EQ(s.Frames, c.ExpectFrames) << c.Name;
+        if (s.Frames > 0) EXPECT_EQ(s.ShownIndex, s.Frames - 1) << c.Name << ": the last frame run is the one shown";
+        EXPECT_FALSE(ClockFrameDue(clock)) << c.Name << ": nothing left due after the frame shown";
+    }
+    // The frame due after the busy thread's display frame, the 59th at 1000 + 58 x 4.22 ms, waited until the last.
+    EXPECT_NEAR(clock.SkippedMs, now - 1244.76, 1e-6) << "the time not caught up";
+}
+
+TEST(FrameClock, OverAMinuteThePaceIsTheDesktopsWhateverTheDisplayRate) {
+    for (const double hz : {60.0, 59.94, 75.0, 144.0}) {
+        FrameClock clock;
+        int frames = 0;
+        const int displayFrames = static_cast<int>(60 * hz);
+        for (int k = 0; k <= displayFrames; ++k) frames += ServeDisplayFrame(clock, 500 + k * 1000 / hz).Frames;
+        // One frame at the first display frame, then one each period of the minute.
+        const int expected = 1 + static_cast<int>(displayFrames * (1000 / hz) / Period);
+        EXPECT_NEAR(frames, expected, 1) << hz << " Hz";
+    }
+}
+
+TEST(FrameClock, AfterAHoldTheFirstDisplayFrameRunsOneFrame) {
+    FrameClock clock;
+    ServeDisplayFrame(clock, 0);
+    ServeDisplayFrame(clock, 16.7);
+    ClockHold(clock);
+    EXPECT_FALSE(ClockFrameDue(clock)) << "nothing is due while held";
+    EXPECT_EQ(ServeDisplayFrame(clock, 100).Frames, 1) << "83 ms held are not caught up";
+    EXPECT_EQ(ServeDisplayFrame(clock, 116.7).Frames, 3) << "100 ms plus 4.22, 8.44 and 12.66";
 }
 
 TEST_F(WebBackend, WhileHeldEachSampleThatMovesAPointLetsOneFrameThrough) {

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -18,6 +19,26 @@ namespace {
 constexpr int FrameSettleMs = 300;
 
 using WindowTest = ProgramWindowTest;
+
+// The icon in a PNG as _NET_WM_ICON gives it: width, height, then 0xAARRGGBB row by row.
+std::vector<unsigned long> IconProperty(const char* path, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        error = image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = image.message;
+        return {};
+    }
+    std::vector<unsigned long> property{image.width, image.height};
+    for (std::size_t k = 0; k + 3 < rgba.size(); k += 4)
+        property.push_back(static_cast<unsigned long>(rgba[k + 3]) << 24 | rgba[k] << 16 | rgba[k + 1] << 8 | rgba[k + 2]);
+    return property;
+}
 
 TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -49,6 +70,30 @@ TEST_F(WindowTest, OpensTitledCentredAndOfFixedSize) {
     std::vector<std::string> protocols = AtomListProperty(display, ProgramWindow, "WM_PROTOCOLS");
     EXPECT_NE(std::find(protocols.begin(), protocols.end(), "WM_DELETE_WINDOW"), protocols.end())
         << "WM_PROTOCOLS: " << Join(protocols);
+
+    // The taskbar's icon: _NET_WM_ICON holds the program's own, pixel for pixel as the package installs it.
+    std::string error;
+    const std::vector<unsigned long> expected = IconProperty(VARNOTEL_ICON_PNG, error);
+    ASSERT_EQ(error, "") << VARNOTEL_ICON_PNG;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, ProgramWindow, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16,
+                                 False, XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    // Xlib hands 32-bit properties over as longs, sign-extended.
+    std::vector<unsigned long> icon;
+    for (unsigned long k = 0; data != nullptr && format == 32 && k < count; ++k)
+        icon.push_back(reinterpret_cast<unsigned long*>(data)[k] & 0xffffffffUL);
+    if (data != nullptr) XFree(data);
+    ASSERT_GE(icon.size(), 2u) << "_NET_WM_ICON is not set";
+    EXPECT_EQ(icon[0], expected[0]) << "icon width";
+    EXPECT_EQ(icon[1], expected[1]) << "icon height";
+    ASSERT_EQ(icon.size(), expected.size()) << "_NET_WM_ICON holds " << icon.size() << " numbers";
+    const auto differs = std::mismatch(icon.begin(), icon.end(), expected.begin());
+    EXPECT_TRUE(differs.first == icon.end()) << "icon pixel " << (differs.first - icon.begin() - 2) << ": 0x" << std::hex
+                                             << *differs.first << ", expected 0x" << *differs.second;
 }
 
 // Also the smoke test of a build for another processor, run under its emulator.

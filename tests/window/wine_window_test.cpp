@@ -6,7 +6,10 @@
 
 #include <X11/Xutil.h>
 
+#include <cctype>
 #include <cstdlib>
+
+#include "varnotel_version.h"
 
 namespace {
 
@@ -156,6 +159,83 @@ TEST_F(WineWindowTest, WithNoDisplayPrintsTheLinuxSentenceAndExitsWithOne) {
     const bool found = at != std::string::npos && (at == 0 || message[at - 1] == '\n') && end != std::string::npos &&
                        end > at + sentence.size() + 1 && message[end - 1] == ')';
     EXPECT_TRUE(found) << "expected a line \"" << sentence << "<the system's reason>)\", got \"" << message << "\"";
+}
+
+// varnotel.exe is a windowed program: Windows opens no console of its own beside the picture, whose
+// closing would end the program. The PE header says so to Windows (subsystem 2, not 3 the console's).
+TEST(WineProgram, IsAWindowedProgramWithNoConsoleOfItsOwn) {
+    const std::string bytes = ReadWholeFile(VARNOTEL_WINDOWS_PROGRAM);
+    ASSERT_GT(bytes.size(), 0x40u) << VARNOTEL_WINDOWS_PROGRAM;
+    auto number = [&](std::size_t at, int length) {
+        unsigned long value = 0;
+        for (int k = length - 1; k >= 0 && at + k < bytes.size(); --k)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+        return value;
+    };
+    // The PE signature's offset stands at 0x3c; the optional header follows the signature's 4 bytes
+    // and the file header's 20, and names the subsystem at its byte 68.
+    const std::size_t signature = number(0x3c, 4);
+    ASSERT_EQ(bytes.compare(signature, 4, std::string("PE\0\0", 4)), 0) << "no PE signature at " << signature;
+    constexpr unsigned long WindowsGui = 2, WindowsConsole = 3;
+    const unsigned long subsystem = number(signature + 4 + 20 + 68, 2);
+    EXPECT_EQ(subsystem, WindowsGui) << (subsystem == WindowsConsole ? "a console program" : "subsystem ") << subsystem;
+}
+
+// With no console of its own, --help, --version and a refusal still reach whatever started it: a pipe or a
+// file the streams were sent to, and the console of a command prompt in a terminal (cmd under a pseudo
+// terminal, as a user at a prompt has it). No display is needed for any of them.
+TEST_F(WineWindowTest, HelpVersionAndRefusalsReachTheConsoleOrFileItWasStartedWith) {
+    ASSERT_NO_FATAL_FAILURE(RunWine({VARNOTEL_WINESERVER, "-k"}));
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Out, ErrStart;
+    };
+    const std::string version = "varnotel " VARNOTEL_VERSION "\n";
+    const Case cases[] = {
+        {"--version", {"--version"}, 0, version, ""},
+        {"--help", {"--help"}, 0, "usage: varnotel [--help] [--version]\n", ""},
+        {"an unknown option", {"--bogus"}, 2, "", "varnotel: unknown option \"--bogus\"\nusage: varnotel"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{VARNOTEL_WINE, VARNOTEL_WINDOWS_PROGRAM};
+        argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+        std::string error;
+        ASSERT_TRUE(Spawn(Program, argv, WineEnvironment(false), OutPath(), ErrPath(), error)) << error;
+        ASSERT_TRUE(WaitForExit(Program, SessionStartMs)) << c.Name << ": still runs " << SessionStartMs << " ms later";
+        EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == c.Exit)
+            << c.Name << ": ended with " << DescribeStatus(Program.WaitStatus);
+        std::string out = ReadWholeFile(OutPath()), err = ReadWholeFile(ErrPath());
+        std::erase(out, '\r');
+        std::erase(err, '\r');
+        EXPECT_TRUE(c.Out.empty() ? out.empty() : out.starts_with(c.Out)) << c.Name << ": stdout \"" << out << "\"";
+        EXPECT_NE(err.find(c.ErrStart), std::string::npos) << c.Name << ": stderr \"" << err << "\"";
+    }
+    // At a prompt: cmd in a pseudo terminal starts the program, whose line must show in that terminal.
+    const std::string prompt = std::string(VARNOTEL_WINE) + " cmd /c '" + VARNOTEL_WINDOWS_PROGRAM_AT_PROMPT + "' --version";
+    std::string error;
+    ASSERT_TRUE(Spawn(Program, {VARNOTEL_SCRIPT, "-qec", prompt, "/dev/null"}, WineEnvironment(false), OutPath(),
+                      ErrPath(), error))
+        << error;
+    ASSERT_TRUE(WaitForExit(Program, SessionStartMs)) << "cmd still runs " << SessionStartMs << " ms later";
+    EXPECT_TRUE(WIFEXITED(Program.WaitStatus) && WEXITSTATUS(Program.WaitStatus) == 0)
+        << "cmd /c varnotel.exe --version ended with " << DescribeStatus(Program.WaitStatus);
+    // Wine's console draws in the terminal with escape sequences between the letters, a space as a move
+    // of the cursor: only the rest is compared.
+    std::string shown;
+    const std::string terminal = ReadWholeFile(OutPath());
+    for (std::size_t k = 0; k < terminal.size(); ++k) {
+        if (terminal[k] == '\x1b') {
+            while (k + 1 < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[k + 1]))) ++k;
+            ++k;
+        } else if (terminal[k] != '\r' && terminal[k] != ' ') {
+            shown += terminal[k];
+        }
+    }
+    std::string expected = version;
+    std::erase(expected, ' ');
+    EXPECT_NE(shown.find(expected), std::string::npos) << "the terminal showed \"" << shown << "\"";
 }
 
 }  // namespace

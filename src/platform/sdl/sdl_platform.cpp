@@ -6,7 +6,8 @@
 // a pixel is refused); repaints are paced by a timer at the display's refresh rate, not synchronised
 // with it, so a repaint can tear; without a window manager it takes no keyboard focus by itself. SDL's
 // invisible "offscreen" and "dummy" video drivers count as no display.
-// Dependencies: SDL2 (2.26 or later), the shared pages and window thread (platform/window_thread.h),
+// Dependencies: SDL2 (2.26 or later), the program's icon built in (window_icon.h, made from
+// packaging/windows/varnotel.ico), the shared pages and window thread (platform/window_thread.h),
 // the C++ thread library.
 #include "arithmetic/float_environment.h"
 #include "platform/page_store.h"
@@ -16,6 +17,8 @@
 #include "platform/sdl/x11_errors.h"
 
 #include <SDL.h>
+
+#include "window_icon.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +35,18 @@ constexpr int FallbackRefreshHz = 60;
 
 /// Set by the program's thread to end the window thread, which looks at it between events.
 std::atomic<bool> StopAsked{false};
+
+// Gives the window the program's icon (on X11 its _NET_WM_ICON), which a taskbar shows in place of a
+// generic one; a window without it still works, so a failure is let pass.
+void ShowProgramIcon(SDL_Window* window) {
+    // SDL only reads the pixels, but its signature asks for a changeable pointer.
+    void* pixels = const_cast<unsigned char*>(WindowIconPixels);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WindowIconSize, WindowIconSize, 32,
+                                                           WindowIconSize * 4, SDL_PIXELFORMAT_BGRA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 // Starts SDL's video and creates the window, or says why it cannot.
 SDL_Window* CreateSdlWindow(std::string& failure) {
@@ -71,6 +86,7 @@ SDL_Window* CreateSdlWindow(std::string& failure) {
         failure = SDL_GetError();
         return nullptr;
     }
+    ShowProgramIcon(window);
     // A display of 256 palette colours (8 bits a pixel) gives no window surface: every repaint would be
     // skipped and the window would stay black, so it is refused here, with the reason.
     if (SDL_GetWindowSurface(window) == nullptr) {

@@ -1,31 +1,50 @@
 // Web backend: the program compiled to WebAssembly, its page shown on one 800 x 600 canvas of a web page.
-// The frame loop runs unchanged as one blocking loop: the pause (and TakeKey's wait) is
-// emscripten_sleep, which with -sASYNCIFY hands the browser back its thread for that long, so events
-// and repaints happen inside the pause, the only time the page can do anything. The browser half
-// (page.js) copies the page shown to the canvas on animation frames when it has changed, and passes in
-// the mouse, touch and keys already turned into this layer's codes through the functions exported below.
-// The page's pause button holds the motion by making the pause last until it is let go (WebSetPaused).
-// While held, a mouse sample that moves a point lets one frame through, so that the held picture shows
-// the point where it now is. After Esc the picture stays and nothing more is drawn until the page's
-// "Start again", which lets the frame loop go on where it stood (WebStartAgain, WaitToStartAgain).
-// What it cannot do: run while the tab is hidden at more than the browser's background timer rate; a
-// close request (the tab is the user's, it never reaches the program); a palette (pages are 24-bit
-// colour).
-// Dependencies: emscripten (emscripten_sleep, ASYNCIFY), the shared pages with their drawing
-// functions, the key queue and the mouse state.
+// The frame loop runs unchanged as one blocking loop whose pause (and TakeKey's wait) hands the browser
+// back its thread (-sASYNCIFY). The page's thread wakes at most once a display frame: the pause counts
+// its 4 ms on a clock of its own (frame_clock.h) and waits for an animation frame only when no further
+// frame is due, so every frame due since the last display frame runs in one wake-up, and only the last
+// of them is plotted and put on the canvas; the others advance the motion exactly as ever, their dots
+// placed but not stored. While the motion is held (the page's pause button, a hidden tab, the room
+// scrolled out of view) the pause waits for a change the page reports, with no timer and no animation
+// frame; a mouse sample that moves a point lets one frame through, so that the held picture shows the
+// point where it now is. The browser half (page.js) passes in the mouse, touch and keys already turned
+// into this layer's codes and puts the picture on the canvas when told (Module.onPicture). After Esc
+// the picture stays and nothing more is drawn until the page's "Start again", which lets the frame
+// loop go on where it stood (WebStartAgain, WaitToStartAgain).
+// What it cannot do: run while nobody looks (the motion waits where it stopped); a close request (the
+// tab is the user's, it never reaches the program); a palette (pages are 24-bit colour).
+// Dependencies: emscripten (EM_JS, EM_ASYNC_JS with ASYNCIFY), the shared pages, the key queue and the
+// mouse state.
 #include "platform/web/web_bridge.h"
 
 #include "platform/input_publication.h"
 #include "platform/key_queue.h"
 #include "platform/page_store.h"
 #include "platform/platform.h"
+#include "platform/web/frame_clock.h"
 
 #include <emscripten.h>
 
+// The thread is handed back to the browser only here: until the page reports a change (WebSetPaused,
+// WebSetWatched, a key, the end), or until the next animation frame, whose time it returns.
+EM_ASYNC_JS(void, WaitForChange, (), {
+    await new Promise(function (resolve) { Module['varnotelChange'] = resolve; });
+});
+EM_ASYNC_JS(double, WaitForDisplayFrame, (), {
+    return await new Promise(function (resolve) { requestAnimationFrame(resolve); });
+});
+EM_JS(void, SignalChange, (), {
+    var resume = Module['varnotelChange'];
+    Module['varnotelChange'] = null;
+    if (resume) resume();
+});
+// The page puts the picture on the canvas, or says that the program has stopped, when this calls it.
+EM_JS(void, AnnouncePicture, (), {
+    if (Module['onPicture']) Module['onPicture']();
+});
+
 namespace {
 
-/// How often TakeKey looks at an empty queue, milliseconds.
-constexpr unsigned KeyPollMs = 10;
 /// The key that ends the program.
 constexpr std::uint8_t EscCode = 27;
 
@@ -35,6 +54,12 @@ struct WebShared {
     MousePublication Mouse{};
     /// Set by the page's pause button: the frame loop's pause lasts until it is cleared.
     bool Paused = false;
+    /// The room can be seen: the tab is shown and the canvas at least partly on screen.
+    bool Watched = true;
+    /// The frame running (or, at a wait, the frame just run) is the one shown: its dots are stored.
+    bool Plotting = true;
+    FrameClock Clock{};
+    std::uint32_t DisplayWakeUps = 0;
     /// An Esc has been queued: the hold ends so that the loop comes to read it.
     bool EscQueued = false;
     /// While held: a mouse sample moved a point, so one frame is let through to draw it.
@@ -55,6 +80,8 @@ struct WebShared {
 };
 
 WebShared Shared;
+
+bool Held() { return (Shared.Paused || !Shared.Watched) && !Shared.EscQueued; }
 
 bool OnSurface(int x, int y) { return x >= 0 && y >= 0 && x < SurfaceWidth && y < SurfaceHeight; }
 
@@ -98,6 +125,8 @@ void OpenGraphicsWindow(std::int16_t&, std::int16_t&, const char*) {
     Shared.EscQueued = false;
     Shared.LastButtons = 0;
     Shared.Presented = false;
+    Shared.Plotting = true;
+    Shared.Clock = FrameClock{};
     Shared.State = WebRunState::Running;
 }
 
@@ -105,10 +134,22 @@ const char* GraphicsWindowFailure() { return Shared.State == WebRunState::Runnin
 
 // The pages stay as they are: the canvas keeps the last picture.
 void ShutGraphicsWindow() {
-    if (Shared.State == WebRunState::Running) Shared.State = WebRunState::Ended;
+    if (Shared.State != WebRunState::Running) return;
+    Shared.State = WebRunState::Ended;
+    SignalChange();
+    AnnouncePicture();
 }
 
-// The drawing functions are the shared pages' own (platform/page_drawing.cpp).
+// Straight onto the shared pages, as every backend that shows a page draws; only the plots of a frame
+// that is not shown are dropped.
+std::int16_t MaxX() { return SurfaceWidth - 1; }
+std::int16_t MaxY() { return SurfaceHeight - 1; }
+void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
+void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
+void ClearDrawPage() { PagesClearDraw(); }
+void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
+    if (Shared.Plotting) PagesPlot(x, y, colour);
+}
 
 std::uint16_t QueryMouseX() { return ReadMouseX(Shared.Mouse); }
 std::uint16_t QueryMouseY() { return ReadMouseY(Shared.Mouse); }
@@ -116,26 +157,47 @@ std::uint16_t QueryMouseButtons() { return ReadMouseButtons(Shared.Mouse); }
 
 bool KeyWaiting() { return Shared.Keys.Count > 0; }
 
+// Waits only after a 0 byte standing alone, which a pair's second byte follows in the same event.
 std::uint8_t TakeKey() {
-    while (Shared.State == WebRunState::Running && Shared.Keys.Count == 0) emscripten_sleep(KeyPollMs);
+    while (Shared.State == WebRunState::Running && Shared.Keys.Count == 0) WaitForChange();
     if (Shared.State != WebRunState::Running) return 0;
     return KeyQueuePop(Shared.Keys);
 }
 
 bool HoldGoesOn() {
-    if (!Shared.Paused || Shared.State != WebRunState::Running || Shared.EscQueued) return false;
+    if (Shared.State != WebRunState::Running || !Held()) return false;
     if (!Shared.Step) return true;
     Shared.Step = false;
     return false;
 }
 
-// While the page holds the motion, the pause goes on: no frame is drawn and the picture stays, and the
-// loop resumes where it stopped. An Esc waiting in the queue ends the hold, so that the next key read
-// stops the program as it always does.
+// The pause is counted, not slept. After the frame that is shown the page puts it on the canvas and
+// the thread waits for the next display frame; frames due by then run at once, one after another,
+// and the last of them is plotted. While the motion is held no frame is due: the pause lasts until
+// the page lets it go, and the loop resumes where it stopped; a moved point lets one frame through,
+// plotted and shown. An Esc waiting in the queue ends the hold, so that the next key read stops the
+// program as it always does.
 void PauseMs(std::uint16_t ms) {
     if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
-    emscripten_sleep(ms);
-    while (HoldGoesOn()) emscripten_sleep(KeyPollMs);
+    ClockFrameRan(Shared.Clock, ms);
+    if (Shared.Plotting) AnnouncePicture();
+    while (Shared.State == WebRunState::Running) {
+        if (Held()) {
+            ClockHold(Shared.Clock);
+            // Still held, so a look that ends the hold is a moved point's one frame.
+            if (!HoldGoesOn()) {
+                Shared.Plotting = true;
+                return;
+            }
+            WaitForChange();
+        } else if (ClockFrameDue(Shared.Clock)) {
+            break;
+        } else {
+            ClockWake(Shared.Clock, WaitForDisplayFrame());
+            ++Shared.DisplayWakeUps;
+        }
+    }
+    Shared.Plotting = ClockFrameShown(Shared.Clock, ms);
 }
 
 void WebMouseEvent(int x, int y, int buttons) {
@@ -145,7 +207,10 @@ void WebMouseEvent(int x, int y, int buttons) {
                  {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(buttons)});
     // Any button, Shift or Ctrl moves a point, and letting go ends that move: each is drawn at once while
     // held. A pointer passing over the room with nothing held moves nothing and lets nothing through.
-    if (Shared.Paused && (buttons != 0 || Shared.LastButtons != 0)) Shared.Step = true;
+    if (Shared.Paused && (buttons != 0 || Shared.LastButtons != 0)) {
+        Shared.Step = true;
+        SignalChange();
+    }
     Shared.LastButtons = buttons;
 }
 
@@ -153,14 +218,18 @@ void WebKeyChar(int code) {
     if (Shared.State != WebRunState::Running) return;
     KeyQueuePushChar(Shared.Keys, static_cast<std::uint8_t>(code));
     if (code == EscCode) Shared.EscQueued = true;
+    SignalChange();
 }
 
 void WebKeyPair(int code) {
-    if (Shared.State == WebRunState::Running) KeyQueuePushPair(Shared.Keys, static_cast<std::uint8_t>(code));
+    if (Shared.State != WebRunState::Running) return;
+    KeyQueuePushPair(Shared.Keys, static_cast<std::uint8_t>(code));
+    SignalChange();
 }
 
+// A frame whose dots were not stored is never handed over: the canvas keeps the last one shown.
 const std::uint8_t* WebChangedPicture() {
-    if (Shared.State == WebRunState::NotStarted) return nullptr;
+    if (Shared.State == WebRunState::NotStarted || !Shared.Plotting) return nullptr;
     if (Shared.Presented && Pages.ShownGeneration == Shared.PresentedGeneration) return nullptr;
     CopyShownPage();
     Shared.PresentedGeneration = Pages.ShownGeneration;
@@ -171,10 +240,13 @@ const std::uint8_t* WebChangedPicture() {
 void WebSetPaused(int paused) {
     Shared.Paused = paused != 0;
     Shared.Step = false;
+    SignalChange();
 }
 
 void WebStep() {
-    if (Shared.Paused) Shared.Step = true;
+    if (!Shared.Paused) return;
+    Shared.Step = true;
+    SignalChange();
 }
 
 void WebStartAgain() {
@@ -183,17 +255,29 @@ void WebStartAgain() {
     Shared.EscQueued = false;
     Shared.Step = false;
     Shared.State = WebRunState::Running;
+    SignalChange();
 }
 
 void WaitToStartAgain() {
-    while (Shared.State == WebRunState::Ended) emscripten_sleep(KeyPollMs);
+    while (Shared.State == WebRunState::Ended) WaitForChange();
 }
 
 int WebPaused() { return Shared.Paused ? 1 : 0; }
 
+void WebSetWatched(int watched) {
+    Shared.Watched = watched != 0;
+    SignalChange();
+}
+
 int WebState() { return static_cast<int>(Shared.State); }
 
 std::uint32_t WebFramesShown() { return Pages.ShownCount; }
+
+std::uint32_t WebDisplayWakeUps() { return Shared.DisplayWakeUps; }
+
+double WebDisplayFrameMs() { return Shared.Clock.WakeMs; }
+
+double WebSkippedMs() { return Shared.Clock.SkippedMs; }
 
 void WebWatchFrames(void (*shown)(void* context), void* context) {
     Shared.FrameShown = shown;

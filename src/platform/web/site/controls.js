@@ -23,8 +23,8 @@ export function startControls() {
     source: { x: document.getElementById('source-x'), y: document.getElementById('source-y') },
     listener: { x: document.getElementById('listener-x'), y: document.getElementById('listener-y') },
   };
-  /// How often the sliders and the spoken line catch up with the points, ms: the line is read out
-  /// at most this often while nothing ends a move, and only when it has changed.
+  /// How often at most the sliders and the spoken line catch up with the points while they move, ms:
+  /// the line is read out at most this often, and only when it has changed; a move's end at once.
   const FollowMs = 1000;
   /// Pixels a Page key moves a slider.
   const PageStep = 10;
@@ -37,7 +37,10 @@ export function startControls() {
   // and the motion stays held.
   function run(placement) {
     placing++;
-    lastPlacement = placement().finally(() => { placing--; });
+    lastPlacement = placement().finally(() => {
+      placing--;
+      catchUp();
+    });
     return lastPlacement;
   }
 
@@ -135,7 +138,26 @@ export function startControls() {
     const text = describe(at);
     if (where.textContent !== text) where.textContent = text;
   }
-  setInterval(follow, FollowMs);
+
+  // Caught up once a change is seen (the points moved, or a setting of the page was typed), at most
+  // once each FollowMs: no timer runs while nothing changes.
+  let followed = -Infinity, pending = null, seen = '';
+  function catchUp() {
+    if (pending !== null) return;
+    pending = setTimeout(() => {
+      pending = null;
+      followed = performance.now();
+      follow();
+    }, Math.max(0, followed + FollowMs - performance.now()));
+  }
+  program.whenShown(() => {
+    const at = points.read();
+    const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
+    if (now === seen) return;
+    seen = now;
+    catchUp();
+  });
+  document.addEventListener('input', catchUp);
   points.onMoveEnded(follow);
   // A placement from elsewhere (a link followed, Reset) puts the sliders there at once, so that a key
   // pressed on one right after moves from where the point now stands.

@@ -10,7 +10,7 @@ import * as points from './points.js';
 import * as program from './program.js';
 import { wavBytes, play, played } from './sound.js';
 
-/// How often the panels look whether the points or the settings changed, ms: a few times a second.
+/// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
 /// The user's languages, whose notation the settings are shown and refused in.
 const locales = navigator.languages && navigator.languages.length > 0 ? [...navigator.languages] : undefined;
@@ -226,18 +226,32 @@ export function startLesson() {
       }
     }
     state.placed = true;
-    refresh(true);
   }
 
-  // Links are followed one after the other, each once the one before stands.
+  // Links are followed one after the other, each once the one before stands: the first at the first
+  // picture, then each one opened in this tab (another link, back, forward).
   let following = Promise.resolve();
-  const follow = () => { following = following.then(openLink); };
+  const followLink = () => { following = following.then(openLink).then(() => { stale = !refresh(true); }); };
+  window.addEventListener('hashchange', followLink);
 
-  function start() {
-    if (program.framesShown() === 0) { setTimeout(start, 50); return; }
-    follow();
-    window.addEventListener('hashchange', follow);
-    setInterval(() => refresh(false), LookMs);
+  // The panels follow the points when a picture shows them moved (or shows the first frame the
+  // program has watched), at most once each LookMs; settings follow at once, on their input.
+  let seen = '', stale = true, looked = -Infinity, pending = null, opened = false;
+  function look() {
+    pending = null;
+    looked = performance.now();
+    stale = !refresh(false);
   }
-  start();
+  program.whenShown(() => {
+    if (!opened) {
+      opened = true;
+      followLink();
+      return;
+    }
+    const at = points.read();
+    const now = at === null ? '' : [at.source.x, at.source.y, at.listener.x, at.listener.y].join();
+    if (now === seen && !stale) return;
+    seen = now;
+    if (pending === null) pending = setTimeout(look, Math.max(0, looked + LookMs - performance.now()));
+  });
 }

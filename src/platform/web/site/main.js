@@ -14,6 +14,8 @@ const withLesson = new URLSearchParams(location.search).get('lesson') !== 'off';
 window.varnotel = {
   counters,
   framesShown: program.framesShown,
+  displayWakeUps: program.displayWakeUps,
+  clockTimes: program.clockTimes,
   isReady: program.isReady,
   setPaused: program.setPaused,
   isPaused: program.isPaused,

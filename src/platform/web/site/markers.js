@@ -1,8 +1,10 @@
-// The source and the listener marked over the room, each where it stands, following the points once
-// a display frame; a legend names the two marks and one switch hides them. Nothing is drawn on the
-// room canvas itself: the marks are elements on a layer above it that lets the pointer through.
+// The source and the listener marked over the room, each where it stands, following the points with
+// every picture the program shows and the room's box whenever it changes; a legend names the two marks
+// and one switch hides them. Nothing is drawn on the room canvas itself: the marks are elements on a
+// layer above it that lets the pointer through.
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import * as points from './points.js';
+import * as program from './program.js';
 
 /// Marks the points over the room's canvas from now on.
 export function startMarkers() {
@@ -45,6 +47,7 @@ export function startMarkers() {
   toggle.addEventListener('change', () => {
     layer.hidden = !toggle.checked;
     key.classList.toggle('markers-off', !toggle.checked);
+    update();
   });
 
   /// "Source at pixel 100, 80: 13 % from the left wall, 13 % from the top wall".
@@ -56,7 +59,6 @@ export function startMarkers() {
   let last = '';
 
   function update() {
-    requestAnimationFrame(update);
     if (layer.hidden) return;
     const now = points.read();
     if (!now) return;
@@ -78,5 +80,9 @@ export function startMarkers() {
       mark.hidden = false;
     }
   }
-  requestAnimationFrame(update);
+  program.whenShown(update);
+  // The room's box moves without a new picture when the page is laid out anew.
+  window.addEventListener('resize', update);
+  if (window.ResizeObserver) new ResizeObserver(update).observe(canvas);
+  update();
 }

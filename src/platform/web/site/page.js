@@ -1,7 +1,9 @@
-// The browser half of the web backend: copies the page shown to the canvas when it changes, passes the
-// mouse, touch and keys to the program, scales the canvas so that no dot is lost, says on the status
-// line when the program cannot load (and disables what needs it) and when Esc has stopped it, and
-// starts it again on request.
+// The browser half of the web backend: puts the program's picture on the canvas when the program says
+// one is ready, tells the program whether anyone can see the room, passes the mouse, touch and keys to
+// it, scales the canvas so that no dot is lost, says on the status line when the program cannot load
+// (and disables what needs it) and when Esc has stopped it, and starts it again on request. The page
+// keeps no animation frame or timer of its own running: the parts around the room follow the program
+// through program.whenShown.
 import * as input from './input.js';
 import { SurfaceWidth } from './program_constants.js';
 import * as program from './program.js';
@@ -12,8 +14,9 @@ const TouchTickMs = 10;
 /// How long the program may take to start before the status line says it is late, ms.
 const StartLimitMs = 6000;
 
-// What the tests and the benchmark read.
-export const counters = { canvasUpdates: 0, firstPictureMs: null, ended: false };
+// What the tests and the benchmark read: the pictures put on the canvas, when the first and the last
+// of them came (performance.now()) and the program's frame count at the last.
+export const counters = { canvasUpdates: 0, firstPictureMs: null, lastPictureMs: null, lastPictureFrame: 0, ended: false };
 let failed = false;
 let canvas = null, status = null, context = null;
 const readyCallbacks = [];
@@ -31,7 +34,6 @@ export function startAgain() {
   counters.ended = false;
   document.body.classList.remove('ended');
   status.textContent = 'Running.';
-  requestAnimationFrame(present);
 }
 
 /// Disables every control of the page, each described by the status line that says why.
@@ -91,6 +93,7 @@ function onDensity() {
   chooseRendering();
 }
 
+// Called by the program (onPicture), inside the display frame whose frames it has just run.
 function present() {
   // Not every change of density is announced (an emulated one is not): it is also looked at here.
   if (window.devicePixelRatio !== densityChosen) onDensity();
@@ -98,17 +101,24 @@ function present() {
   if (picture !== null) {
     context.putImageData(picture, 0, 0);
     counters.canvasUpdates++;
-    if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = performance.now();
+    counters.lastPictureMs = performance.now();
+    counters.lastPictureFrame = program.framesShown();
+    if (counters.firstPictureMs === null && program.framesShown() > 0) counters.firstPictureMs = counters.lastPictureMs;
   }
-  // Stopped by Esc: the last picture stays and nothing is looked at until the program starts again.
-  if (program.runState() === program.RunState.Ended) {
+  // Stopped by Esc: the last picture stays, and the parts around the room are told once.
+  if (program.runState() === program.RunState.Ended && !counters.ended) {
     counters.ended = true;
     status.textContent = 'Stopped by Esc. Press "Start again" to go on from here.';
     document.body.classList.add('ended');
     for (const callback of stoppedCallbacks) callback();
-    return;
   }
-  requestAnimationFrame(present);
+  program.pictureShown();
+}
+
+// The motion runs only while someone can see the room: the tab shown and the canvas on screen.
+let roomOnScreen = true;
+function reportWatched() {
+  program.setWatched(document.visibilityState !== 'hidden' && roomOnScreen);
 }
 
 function sendMouse(e) {
@@ -181,7 +191,7 @@ export function startPage() {
   }, true);
   window.addEventListener('unhandledrejection', (e) => fail(String((e.reason && e.reason.message) || e.reason)));
   // A slow connection is not a failure: the program still starts if it arrives later.
-  setTimeout(() => {
+  const late = setTimeout(() => {
     if (!program.isReady() && !failed)
       status.textContent = `Still loading after ${StartLimitMs / 1000} seconds: the program has not arrived yet. ` +
         'If nothing changes, reload the page; if it never loads, open varnotel.html, the one-file page, instead.';
@@ -192,13 +202,23 @@ export function startPage() {
   if (window.ResizeObserver) new ResizeObserver(chooseRendering).observe(canvas);
   chooseRendering();
 
+  document.addEventListener('visibilitychange', reportWatched);
+  if (window.IntersectionObserver) {
+    new IntersectionObserver((entries) => {
+      roomOnScreen = entries[entries.length - 1].isIntersecting;
+      reportWatched();
+    }).observe(canvas);
+  }
+
   program.loadProgram({
     onFail: fail,
+    onPicture() { if (!failed) present(); },
     onReady() {
+      clearTimeout(late);
       if (failed) return;
       attach();
+      reportWatched();
       status.textContent = 'Running.';
-      requestAnimationFrame(present);
       for (const callback of readyCallbacks.splice(0)) callback();
     },
   });

@@ -25,14 +25,24 @@ export function read() {
   };
 }
 
-/// Resolves once `count` more frames have been shown.
-function afterFrames(count) {
-  const until = program.framesShown() + count;
-  return new Promise((resolve) => {
-    const look = () => (program.framesShown() >= until ? resolve() : setTimeout(look, 2));
-    look();
-  });
+// Placements waiting for frames: each resolves with the first picture shown after its frame.
+const waiting = [];
+program.whenShown(() => {
+  for (let k = waiting.length - 1; k >= 0; k--) {
+    if (program.framesShown() < waiting[k].frame) continue;
+    waiting[k].resolve();
+    waiting.splice(k, 1);
+  }
+});
+
+/// Resolves once the program has run frame `frame`.
+function untilFrame(frame) {
+  if (program.framesShown() >= frame) return Promise.resolve();
+  return new Promise((resolve) => waiting.push({ frame, resolve }));
 }
+
+/// Resolves once `count` more frames have been run.
+const afterFrames = (count) => untilFrame(program.framesShown() + count);
 
 // Placements run one after the other, each a press held for PressFrames frames and its release.
 let queue = Promise.resolve();
@@ -47,8 +57,8 @@ export function onPlaced(callback) {
 function click(x, y, code) {
   queue = queue.then(async () => {
     // Before the first frame and while stopped by Esc the program takes no input: the placement waits.
-    while (program.framesShown() === 0 || program.runState() !== program.RunState.Running)
-      await new Promise((r) => setTimeout(r, 10));
+    await untilFrame(1);
+    while (program.runState() !== program.RunState.Running) await afterFrames(1);
     program.mouseEvent(x, y, code);
     await afterFrames(program.isPaused() ? 1 : PressFrames);
     program.mouseEvent(x, y, 0);

@@ -20,7 +20,9 @@ function text(pointer) {
 }
 
 /// Loads the program (varnotel.js, or the one-file page's copy written into it) with `hooks`:
-/// onReady() once it runs, onFail(what) when it cannot load or aborts, print and printErr.
+/// onReady() once it runs, onFail(what) when it cannot load or aborts, and onPicture() whenever the
+/// program has a picture for the canvas (at most once a display frame, never while the motion is held)
+/// or has stopped.
 export function loadProgram(hooks) {
   // The program's WebAssembly is fetched here rather than by varnotel.js, whose own fetch fails
   // unseen from a disk folder (a page there may not read the file beside it). The one-file page has
@@ -42,6 +44,7 @@ export function loadProgram(hooks) {
     printErr: (line) => console.error(line),
     onAbort: (what) => hooks.onFail(String(what)),
     instantiateWasm: inPage ? undefined : loadWasm,
+    onPicture: () => hooks.onPicture(),
     onRuntimeInitialized() {
       ready = true;
       hooks.onReady();
@@ -57,13 +60,36 @@ export function loadProgram(hooks) {
   document.body.appendChild(script);
 }
 
+const shownCallbacks = [];
+
+/// Calls `callback` after every picture put on the canvas, and once the program has stopped: the
+/// parts around the room look there whether the points moved, rather than on a timer of their own.
+export function whenShown(callback) {
+  shownCallbacks.push(callback);
+}
+
+/// Tells the parts that follow the pictures that one has been put on the canvas (page.js calls it).
+export function pictureShown() {
+  for (const callback of shownCallbacks) callback();
+}
+
 // ---- the backend's functions ----
 export const mouseEvent = (x, y, code) => M()._WebMouseEvent(x, y, code);
 export const keyChar = (code) => M()._WebKeyChar(code);
 export const keyPair = (code) => M()._WebKeyPair(code);
 export const runState = () => (ready ? M()._WebState() : RunState.NotStarted);
-/// Frames whose picture has been shown since the program started; 0 before.
+/// Frames the program has run since it started, each ending with its picture shown (the canvas gets
+/// the last of those run at one display frame); 0 before.
 export const framesShown = () => (ready ? M()._WebFramesShown() >>> 0 : 0);
+/// Display frames the program has woken for: none while the motion is held or nobody looks.
+export const displayWakeUps = () => (ready ? M()._WebDisplayWakeUps() >>> 0 : 0);
+/// The display frame last woken for, ms of performance.now(), and the time the motion did not make up
+/// after display frames far apart, ms: for the tests.
+export const clockTimes = () => ({ displayFrameMs: M()._WebDisplayFrameMs(), skippedMs: M()._WebSkippedMs() });
+/// Tells the program whether anyone can see the room; while nobody can, the motion waits.
+export function setWatched(watched) {
+  if (ready) M()._WebSetWatched(watched ? 1 : 0);
+}
 /// Holds the motion (true) or lets it go on; false before the program runs.
 export function setPaused(paused) {
   if (!ready) return false;

@@ -1,5 +1,5 @@
 // Reading whole numbers from text that nobody vouches for, and quoting such text in an error line.
-#include "render/render_text.h"
+#include "render/numbers_and_quotes.h"
 
 #include <charconv>
 #include <cstdio>

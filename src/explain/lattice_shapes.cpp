@@ -1,6 +1,6 @@
 // The picture of the mirrored rooms: the unfolded plane with the 25 images and their straight lines
 // to the listener, and beside it the room with the same paths folded at the walls, as shapes.
-#include "explain/lattice_drawing.h"
+#include "explain/lattice_shapes.h"
 
 #include "geometry/mirror_images.h"
 #include "platform/platform.h"
