@@ -102,12 +102,17 @@ export function startLesson() {
 
   let shown = '';  // the positions and settings the panels show, as the link spells them
   let painting = false;  // a drawing read from the program waits for the next animation frame
+  let again = null;      // a refresh asked for meanwhile: null, or whether it was forced
 
   /// Shows the table and the drawing for the current points, when they or the settings changed. The
   /// program's answers are read at once, for one and the same frame; the drawing is painted at the
   /// next animation frame, so that neither task holds the frame loop up for long.
   function refresh(force) {
-    if (painting) return true;
+    // Asked again while a drawing waits: done once it is painted, so that no change is lost.
+    if (painting) {
+      again = again === true || force;
+      return true;
+    }
     const where = points.read();
     if (!where) return false;
     const room = settings();
@@ -131,9 +136,15 @@ export function startLesson() {
     painting = true;
     requestAnimationFrame(() => {
       painting = false;
-      if (picture.error) return;
-      showDrawing(picture);
-      state.refreshed++;
+      if (!picture.error) {
+        showDrawing(picture);
+        state.refreshed++;
+      }
+      if (again !== null) {
+        const forced = again;
+        again = null;
+        refresh(forced);
+      }
     });
     return true;
   }
