@@ -9,8 +9,11 @@ const web = require('./browser.js');
 let url, browser;
 web.siteForTests(test, (started) => ({ url, browser } = started));
 
-/// Waits until the markers, which follow the program's points, say the points stand at `at`.
+/// Waits until the markers, which follow the program's points, say the points stand at `at`. The room
+/// is brought into view first, as a user looks at it: back and forward restore a page scrolled down to
+/// the panels, and a room out of sight runs no frames.
 async function waitShown(page, at, what) {
+  await page.evaluate(() => document.getElementById('room').scrollIntoView({ block: 'nearest' }));
   await page.waitForFunction((e) => {
     const label = (which) => (document.querySelector(`.marker.${which}`) || {}).ariaLabel || '';
     return label('source').startsWith(`Source at pixel ${e.source.x}, ${e.source.y}:`) &&

@@ -226,26 +226,36 @@ test('with scripts off the page says it needs JavaScript, and shows nothing that
 });
 
 test('when the program cannot load, every control that needs it is disabled and says why', async () => {
-  const page = await browser.newPage();
-  await page.route('**/varnotel.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }));
-  await page.goto(url);
-  await page.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent), null,
-    { timeout: 10000 });
-  // Each control's name and its description, as a screen reader reads them, and whether it can be used.
-  const controls = await page.evaluate(() => Array.from(
-    document.querySelectorAll('main button, main input, main a[download], main #lesson-download'), (c) => ({
-      id: c.id,
-      usable: !c.disabled && c.getAttribute('aria-disabled') !== 'true' && !c.hidden && c.offsetParent !== null,
-      why: (c.getAttribute('aria-describedby') || '').split(' ').map((id) => (document.getElementById(id) || {}).textContent || '').join(' '),
-    })));
-  for (const id of ['pause', 'reset', 'source-x', 'source-y', 'listener-x', 'listener-y'])
-    assert.ok(controls.find((k) => k.id === id), `#${id} is missing`);
-  // The lesson's panels are not made without the program; any control that is there is disabled.
-  for (const c of controls) {
-    assert.equal(c.usable, false, `#${c.id} can still be used`);
-    assert.match(c.why, /could not start/, `#${c.id} does not say why it cannot be used`);
+  const cases = [
+    // [what, how the page is opened]
+    ['varnotel.wasm missing', async (page) => {
+      await page.route('**/varnotel.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }));
+      await page.goto(url);
+    }],
+    ['index.html from a disk, whose modules the browser refuses',
+      async (page) => page.goto(`file://${path.join(web.siteDir, 'index.html')}`)],
+  ];
+  for (const [what, open] of cases) {
+    const page = await browser.newPage();
+    await open(page);
+    await page.waitForFunction(() => /could not/.test(document.getElementById('status').textContent), null,
+      { timeout: 10000 });
+    // Each control's description, as a screen reader reads it, and whether it can be used.
+    const controls = await page.evaluate(() => Array.from(
+      document.querySelectorAll('main button, main input, main a[download], main #lesson-download'), (c) => ({
+        id: c.id,
+        usable: !c.disabled && c.getAttribute('aria-disabled') !== 'true' && !c.hidden && c.offsetParent !== null,
+        why: (c.getAttribute('aria-describedby') || '').split(' ').map((id) => (document.getElementById(id) || {}).textContent || '').join(' '),
+      })));
+    for (const id of ['pause', 'reset', 'source-x', 'source-y', 'listener-x', 'listener-y'])
+      assert.ok(controls.find((k) => k.id === id), `${what}: #${id} is missing`);
+    // The lesson's panels are not made without the program; any control that is there is disabled.
+    for (const c of controls) {
+      assert.equal(c.usable, false, `${what}: #${c.id} can still be used`);
+      assert.match(c.why, /could not (start|load)/, `${what}: #${c.id} does not say why it cannot be used`);
+    }
+    await page.close();
   }
-  await page.close();
 });
 
 test('the page describes itself to search engines and link previews, the one-file page too', async () => {

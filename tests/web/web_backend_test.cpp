@@ -254,6 +254,15 @@ TEST_F(WebBackend, WhileHeldEachSampleThatMovesAPointLetsOneFrameThrough) {
     WebStep();
     WebSetPaused(1);
     EXPECT_TRUE(HoldGoesOn());
+    // With the room out of sight the motion waits too, and a placement's samples are drawn as well.
+    WebSetPaused(0);
+    WebSetWatched(0);
+    EXPECT_TRUE(HoldGoesOn());
+    WebMouseEvent(40, 40, 2);
+    EXPECT_FALSE(HoldGoesOn());
+    EXPECT_TRUE(HoldGoesOn());
+    WebSetWatched(1);
+    WebSetPaused(1);
     WebKeyChar(27);
     EXPECT_FALSE(HoldGoesOn()) << "an Esc ends the hold";
 }

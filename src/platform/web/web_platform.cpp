@@ -206,8 +206,9 @@ void WebMouseEvent(int x, int y, int buttons) {
     PublishMouse(Shared.Mouse,
                  {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(buttons)});
     // Any button, Shift or Ctrl moves a point, and letting go ends that move: each is drawn at once while
-    // held. A pointer passing over the room with nothing held moves nothing and lets nothing through.
-    if (Shared.Paused && (buttons != 0 || Shared.LastButtons != 0)) {
+    // held, paused or with the room out of sight (a link followed, a slider moved below the room). A
+    // pointer passing over the room with nothing held moves nothing and lets nothing through.
+    if (Held() && (buttons != 0 || Shared.LastButtons != 0)) {
         Shared.Step = true;
         SignalChange();
     }

@@ -60,7 +60,7 @@ function click(x, y, code) {
     await untilFrame(1);
     while (program.runState() !== program.RunState.Running) await afterFrames(1);
     program.mouseEvent(x, y, code);
-    await afterFrames(program.isPaused() ? 1 : PressFrames);
+    await afterFrames(program.isHeld() ? 1 : PressFrames);
     program.mouseEvent(x, y, 0);
     await afterFrames(1);
     for (const callback of placedListeners) callback();

@@ -86,8 +86,10 @@ export const displayWakeUps = () => (ready ? M()._WebDisplayWakeUps() >>> 0 : 0)
 /// The display frame last woken for, ms of performance.now(), and the time the motion did not make up
 /// after display frames far apart, ms: for the tests.
 export const clockTimes = () => ({ displayFrameMs: M()._WebDisplayFrameMs(), skippedMs: M()._WebSkippedMs() });
+let watchedNow = true;
 /// Tells the program whether anyone can see the room; while nobody can, the motion waits.
 export function setWatched(watched) {
+  watchedNow = watched;
   if (ready) M()._WebSetWatched(watched ? 1 : 0);
 }
 /// Holds the motion (true) or lets it go on; false before the program runs.
@@ -97,6 +99,8 @@ export function setPaused(paused) {
   return true;
 }
 export const isPaused = () => ready && M()._WebPaused() !== 0;
+/// Whether no frame runs but for a moved point's one: paused, or the room out of sight.
+export const isHeld = () => isPaused() || !watchedNow;
 /// While held: lets one more frame be drawn, then holds again.
 export const step = () => M()._WebStep();
 /// After Esc: runs the frames on from where they stood.
