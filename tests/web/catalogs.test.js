@@ -30,13 +30,18 @@ test('every catalog holds exactly the English keys, with the same placeholders a
   }
 });
 
-test('every English text is used by the page, named in full where it is used', () => {
+test('every English text is used by the page, named in full where it is used', async () => {
   const en = i18n.Languages.find((l) => l.code === 'en').strings;
   const sources = fs.readdirSync(siteDir)
     .filter((f) => /\.(js|html)$/.test(f) && !f.startsWith('strings_') && f !== 'varnotel.js')
     .map((f) => fs.readFileSync(path.join(siteDir, f), 'utf8')).join('\n');
+  // The glossary's words are named by its entries' keys, glossary.KEY.term and glossary.KEY.definition.
+  const { Glossary } = await importSite('lesson_data.js');
+  const glossary = Glossary.entries.flatMap((e) => [`glossary.${e.key}.term`, `glossary.${e.key}.definition`]);
   const unused = Object.keys(en).filter((key) => !sources.includes(`'${key}'`) && !sources.includes(`"${key}"`) &&
-    !sources.includes(`:${key}`) && !sources.includes(`:${key};`));
+    !sources.includes(`:${key}`) && !sources.includes(`:${key};`) && !glossary.includes(key));
+  // And every entry of the glossary has its words.
+  assert.deepEqual(glossary.filter((key) => !(key in en)), [], 'glossary entries without words');
   assert.deepEqual(unused, [], 'keys no script or page names');
 });
 
@@ -73,6 +78,8 @@ test('the pseudo-language keeps placeholders and markup and is 40 % longer', () 
   const pseudo = i18n.pseudoText(text);
   assert.deepEqual(placeholders(pseudo), ['{ms}']);
   assert.deepEqual(markup(pseudo), markup(text));
-  assert.ok(pseudo.length >= text.length * 1.4, pseudo);
+  // Longer by 40 % of the words a reader sees, the placeholders and markup aside.
+  const plain = (s) => s.replace(/\{\w+\}|<[^>]*>/g, '');
+  assert.ok(plain(pseudo).length >= plain(text).length * 1.4, pseudo);
   assert.doesNotMatch(pseudo.replace(/\{\w+\}|<[^>]*>/g, ''), /[aeiou]/, 'every vowel accented');
 });
