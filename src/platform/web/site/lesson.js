@@ -19,10 +19,10 @@ import { wavBytes, play, played } from './sound.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
-/// The user's languages, whose notation the settings are shown and refused in.
-const locales = navigator.languages && navigator.languages.length > 0 ? [...navigator.languages] : undefined;
-/// A number in the user's notation.
-const written = (value) => formatDecimal(value, locales);
+/// The page's language, whose notation the settings are shown and refused in (Arabic with its own digits).
+const locales = () => [language().code === 'ar' ? 'ar-u-nu-arab' : language().code === 'qps' ? 'en' : language().code];
+/// A number in the page's language's notation.
+const written = (value) => formatDecimal(value, locales());
 /// Examples given with a refusal, so that it shows the decimal mark to type.
 const Examples = { width: 12.5, reflection: DefaultReflection };
 
@@ -220,7 +220,7 @@ export function startLesson() {
     if (widthInput.value.trim() !== '' && reflectionInput.value.trim() !== '') {
       refusal = program.roomRefusal(width, reflection);
       const example = Examples[/width/.test(refusal) ? 'width' : 'reflection'];
-      if (refusal !== '') refusal = `${inNotation(refusal, locales)} Type a number such as ${written(example)}.`;
+      if (refusal !== '') refusal = `${inNotation(refusal, locales())} Type a number such as ${written(example)}.`;
     }
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
