@@ -91,7 +91,9 @@ test('the teacher\'s notes open in the language of their link, from the site and
     await notes.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
     assert.equal(await notes.locator('h1').textContent(), catalog(code)['teacher.intro.2']);
     assert.equal(await notes.evaluate(() => document.documentElement.dir), code === 'ar' ? 'rtl' : 'ltr');
-    assert.equal(await notes.locator('.back a').getAttribute('href'), `index.html#lang=${code}`);
+    // Every way back to the room keeps the language.
+    assert.deepEqual(await notes.locator('.back a').evaluateAll((links) => [...new Set(links.map((a) => a.getAttribute('href')))]),
+      [`index.html#lang=${code}`]);
   }
   const single = await context.newPage();
   await single.goto('file://' + path.join(web.siteDir, '..', 'varnotel.html') + '#lang=fr');

@@ -11,6 +11,9 @@ foreach(json activities glossary)
     message(FATAL_ERROR "${json}: ${problem}")
   endif()
 endforeach()
+# The notes' own script, which puts them into their link's language, has nothing to load beside the
+# one-file page: lesson_words.js writes them in the page's language there.
+string(REGEX REPLACE "<script[^>]*></script>\n?" "" teacher "${teacher}")
 # A template literal: backslashes, backticks and ${ kept as they are, and no "</" that would end the
 # <script> the one-file page puts this module in.
 string(REPLACE "\\" "\\\\" teacher "${teacher}")
