@@ -187,8 +187,10 @@ test('the settings take a decimal comma or point in any language, and a refusal 
     for (const [typed, read] of [['0,5', 0.5], ['0.25', 0.25]]) {
       await page.fill('#lesson-reflection', typed);
       assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "${typed}" refused`);
-      await page.waitForFunction((r) => location.hash.endsWith(`&reflection=${r}`), read, { timeout: 3000 }).catch(() => {});
-      assert.match(await page.evaluate(() => location.hash), new RegExp(`&reflection=${read}$`), `${locale}: "${typed}"`);
+      // The address ends with the page's language where it is not English.
+      await page.waitForFunction((r) => /&reflection=([\d.]+)(&lang=[\w-]+)?$/.exec(location.hash)?.[1] === String(r), read,
+        { timeout: 3000 }).catch(() => {});
+      assert.match(await page.evaluate(() => location.hash), new RegExp(`&reflection=${read}(&lang=[\\w-]+)?$`), `${locale}: "${typed}"`);
     }
     await page.fill('#lesson-reflection', '2');
     const refusal = await page.textContent('#lesson-message');

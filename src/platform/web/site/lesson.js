@@ -10,6 +10,8 @@ import { startTable, fillTable, pickRow, orderTable } from './lesson_table.js';
 import { startMirroredRooms, showMirroredRooms } from './mirrored_rooms.js';
 import { startRoomPaths, showRoomPaths } from './room_paths.js';
 import { pathSentence } from './path_words.js';
+import { withLanguage } from './languages.js';
+import { language } from './i18n.js';
 import { glossarySection, tryThisSection, teacherLink } from './lesson_words.js';
 import * as points from './points.js';
 import * as program from './program.js';
@@ -17,10 +19,10 @@ import { wavBytes, play, played } from './sound.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
-/// The user's languages, whose notation the settings are shown and refused in.
-const locales = navigator.languages && navigator.languages.length > 0 ? [...navigator.languages] : undefined;
-/// A number in the user's notation.
-const written = (value) => formatDecimal(value, locales);
+/// The page's language, whose notation the settings are shown and refused in (Arabic with its own digits).
+const locales = () => [language().code === 'ar' ? 'ar-u-nu-arab' : language().code === 'qps' ? 'en' : language().code];
+/// A number in the page's language's notation.
+const written = (value) => formatDecimal(value, locales());
 /// Examples given with a refusal, so that it shows the decimal mark to type.
 const Examples = { width: 12.5, reflection: DefaultReflection };
 
@@ -218,7 +220,7 @@ export function startLesson() {
     if (widthInput.value.trim() !== '' && reflectionInput.value.trim() !== '') {
       refusal = program.roomRefusal(width, reflection);
       const example = Examples[/width/.test(refusal) ? 'width' : 'reflection'];
-      if (refusal !== '') refusal = `${inNotation(refusal, locales)} Type a number such as ${written(example)}.`;
+      if (refusal !== '') refusal = `${inNotation(refusal, locales())} Type a number such as ${written(example)}.`;
     }
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
@@ -250,7 +252,7 @@ export function startLesson() {
     shown = now;
     state.refreshed++;
     // The address follows the points, replacing its entry rather than adding one per move.
-    if (state.placed && room) history.replaceState(null, '', '#' + linkOf(where, room));
+    if (state.placed && room) history.replaceState(null, '', '#' + linked(where, room));
     return true;
   }
 
@@ -298,7 +300,7 @@ export function startLesson() {
   $('lesson-copy').addEventListener('click', async () => {
     const where = points.read();
     if (!where) return;
-    const address = `${location.href.replace(/#.*$/, '')}#${linkOf(where, settings())}`;
+    const address = `${location.href.replace(/#.*$/, '')}#${linked(where, settings())}`;
     if (state.placed) history.replaceState(null, '', address);
     try {
       await navigator.clipboard.writeText(address);
@@ -337,11 +339,15 @@ export function startLesson() {
     state.setUps = (state.setUps || 0) + 1;
   }
 
+  /// The link of points `where` and settings `room` in the page's language.
+  const linked = (where, room) => withLanguage(linkOf(where, room), language().code);
+
   /// Places the points and settings of the address's link, at the start and whenever it changes
   /// (another link opened in the tab, back, forward). The address follows the points again once
   /// they stand there.
   async function openLink() {
-    const fragment = location.hash.replace(/^#/, '');
+    // The language is languages.js's to follow; a link of nothing else leaves the points where they are.
+    const fragment = withLanguage(location.hash, 'en');
     state.placed = false;
     if (fragment !== '') {
       const link = parseLink(fragment);
@@ -349,7 +355,8 @@ export function startLesson() {
         note.textContent = fragment.length > MaxLinkLength
           ? 'The link is longer than any link of this page, so it was left out.'
           : 'The link\'s positions could not be read, so the points stay where they are.';
-        history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+        const kept = withLanguage('', language().code);
+        history.replaceState(null, '', location.href.replace(/#.*$/, '') + (kept ? `#${kept}` : ''));
       } else {
         note.textContent = link.ignored ? ignoredNote(link.ignored) : '';
         await setUp(link);

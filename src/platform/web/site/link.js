@@ -18,7 +18,8 @@ const Settings = { width: MaxRoomWidthMetres, reflection: MaxReflection };
 export function parseLink(fragment) {
   if (fragment.length > MaxLinkLength) return null;
   const fields = new URLSearchParams(fragment);
-  const known = ['source', 'listener', ...Object.keys(Settings)];
+  // lang= is the page's language, which languages.js follows.
+  const known = ['source', 'listener', 'lang', ...Object.keys(Settings)];
   for (const key of fields.keys()) if (!known.includes(key)) return null;
   const pointOf = (value, lowestX) => {
     const m = /^(\d{1,3}),(\d{1,3})$/.exec(value || '');

@@ -6,6 +6,7 @@ import { startControls, followWidth } from './controls.js';
 import { startLesson, lessonWidth, state as lessonState } from './lesson.js';
 import * as points from './points.js';
 import * as program from './program.js';
+import { startLanguages } from './languages.js';
 
 // ?lesson=off leaves the page without the panels, for comparing the frame rate.
 const withLesson = new URLSearchParams(location.search).get('lesson') !== 'off';
@@ -23,6 +24,8 @@ window.varnotel = {
   lesson: withLesson ? lessonState : null,
 };
 
+// The language first, so that every part is written in it from the start.
+startLanguages(document.querySelector('header') || document.body);
 startPage();
 whenReady(() => {
   // The live line and the lesson describe the walk of the frame shown last.

@@ -1,0 +1,14 @@
+// The teacher's notes in the language of their link (teacher.html#lang=de), else the reader's: the
+// page is written in English when the site is built, and here in the language chosen.
+import { chooseLanguage, setLanguage, language } from './i18n.js';
+
+function follow() {
+  const lang = new URLSearchParams(location.hash.replace(/^#/, '')).get('lang');
+  setLanguage(chooseLanguage(lang, navigator.languages || [navigator.language]));
+  // The way back to the room keeps the language.
+  const code = language().code;
+  for (const back of document.querySelectorAll('.back a'))
+    back.setAttribute('href', code === 'en' ? 'index.html' : `index.html#lang=${code}`);
+}
+follow();
+window.addEventListener('hashchange', follow);

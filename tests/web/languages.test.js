@@ -1,0 +1,107 @@
+// The page in every language in headless Chromium: chosen by the browser's language, by the link's
+// lang= and by the menu, each shows its own words (the activities, the glossary) with the right lang
+// and direction on the document, the address and "Copy link" keep the language, and the teacher's
+// notes open in it, from the site and from the one-file page.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const web = require('./browser.js');
+
+const catalogDir = path.join(__dirname, '..', '..', 'src', 'platform', 'web', 'site', 'catalogs');
+const catalog = (code) => JSON.parse(fs.readFileSync(path.join(catalogDir, `${code}.json`), 'utf8'));
+const Codes = ['en', 'de', 'fr', 'es', 'pt-BR', 'zh-CN', 'ar'];
+
+let url, browser;
+web.siteForTests(test, (started) => ({ url, browser } = started));
+
+/// Opens the page at `fragment` with the browser's language `locale` and waits for the panels.
+async function openIn(fragment, locale = 'en-US') {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + fragment);
+  await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
+    window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
+  return { page, errors, context };
+}
+
+/// Asserts that `page` shows `code`'s words, lang and direction.
+async function assertLanguage(page, code, how) {
+  const words = catalog(code);
+  const shown = await page.evaluate(() => ({
+    lang: document.documentElement.lang, dir: document.documentElement.dir,
+    heading: document.getElementById('try-this-title').textContent,
+    term: document.getElementById('term-echo').textContent,
+    hear: document.querySelector('#activity-near-wall .activity-hear').textContent,
+    menu: document.getElementById('language').value,
+    teacher: document.getElementById('teacher-link').getAttribute('href'),
+  }));
+  assert.deepEqual(shown, {
+    lang: code, dir: code === 'ar' ? 'rtl' : 'ltr', heading: words['activities.heading'],
+    term: words['glossary.echo.term'], hear: words['activities.hear'], menu: code,
+    teacher: code === 'en' ? 'teacher.html' : `teacher.html#lang=${code}`,
+  }, `${code} ${how}`);
+}
+
+test('each language is chosen by the browser\'s language and by the link, and shows its own words', async () => {
+  for (const code of Codes) {
+    const byBrowser = await openIn('', code === 'pt-BR' ? 'pt-BR' : code === 'zh-CN' ? 'zh-CN' : code);
+    await assertLanguage(byBrowser.page, code, 'by the browser');
+    assert.deepEqual(byBrowser.errors, []);
+    await byBrowser.context.close();
+    // The link wins over the browser.
+    const byLink = await openIn(`#source=200,300&listener=600,300&lang=${code}`, 'fr-FR');
+    await assertLanguage(byLink.page, code, 'by the link');
+    assert.deepEqual(byLink.errors, []);
+    await byLink.context.close();
+  }
+});
+
+test('the menu changes the language, which the address keeps and a changed address follows', async () => {
+  const { page, errors, context } = await openIn('#source=200,300&listener=600,300');
+  await assertLanguage(page, 'en', 'at the start');
+  await page.locator('#language').selectOption('ar');
+  await assertLanguage(page, 'ar', 'by the menu');
+  assert.match(await page.evaluate(() => location.hash), /^#source=200,300&listener=600,300&lang=ar$/);
+  // Moving a point rewrites the address: the language stays in it.
+  await page.evaluate(() => window.varnotel.points.place('source', 300, 300));
+  await page.waitForFunction(() => /^#source=300,300&listener=600,300&lang=ar$/.test(location.hash), null, { timeout: 10000 });
+  // A link of only a language changes the language and leaves the points.
+  await page.evaluate(() => { location.hash = 'lang=de'; });
+  await page.waitForFunction(() => document.documentElement.lang === 'de', null, { timeout: 5000 });
+  await assertLanguage(page, 'de', 'by the address');
+  const where = await page.evaluate(() => window.varnotel.points.read());
+  assert.deepEqual(where.source, { x: 300, y: 300 });
+  await page.locator('#language').selectOption('en');
+  await assertLanguage(page, 'en', 'back to English');
+  assert.doesNotMatch(await page.evaluate(() => location.hash), /lang=/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the teacher\'s notes open in the language of their link, from the site and from the one-file page', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale: 'en-US' });
+  const notes = await context.newPage();
+  for (const code of ['de', 'zh-CN', 'ar']) {
+    await notes.goto(url + `teacher.html#lang=${code}`);
+    await notes.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
+    assert.equal(await notes.locator('h1').textContent(), catalog(code)['teacher.intro.2']);
+    assert.equal(await notes.evaluate(() => document.documentElement.dir), code === 'ar' ? 'rtl' : 'ltr');
+    // Every way back to the room keeps the language.
+    assert.deepEqual(await notes.locator('.back a').evaluateAll((links) => [...new Set(links.map((a) => a.getAttribute('href')))]),
+      [`index.html#lang=${code}`]);
+  }
+  const single = await context.newPage();
+  await single.goto('file://' + path.join(web.siteDir, '..', 'varnotel.html') + '#lang=fr');
+  await single.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.refreshed > 0,
+    null, { timeout: 20000 });
+  const [opened] = await Promise.all([context.waitForEvent('page'), single.locator('#teacher-link').click()]);
+  await opened.waitForLoadState();
+  assert.equal(await opened.locator('h1').textContent(), catalog('fr')['teacher.intro.2']);
+  assert.equal(await opened.evaluate(() => document.documentElement.lang), 'fr');
+  await context.close();
+});
