@@ -102,22 +102,22 @@ void Text(Sketch& cr, const std::string& text, Xy at, double size, std::uint32_t
 /// The corners of a filled image marker of `shape` centred on `at`, reaching `radius` from it.
 std::vector<Xy> MarkerCorners(MarkShape shape, Xy at, double radius) {
     switch (shape) {
-    case MarkShape::Triangle: {
-        // Centred on the middle of its circumscribed circle, so its inscribed one is radius / 2.
-        const double half = radius * 0.8660254037844386;
-        return {{at.X, at.Y - radius}, {at.X + half, at.Y + radius / 2.0}, {at.X - half, at.Y + radius / 2.0}};
-    }
-    case MarkShape::Diamond:
-        return {{at.X, at.Y - radius}, {at.X + radius, at.Y}, {at.X, at.Y + radius}, {at.X - radius, at.Y}};
-    case MarkShape::Cross: {
-        const double a = radius * 0.4, r = radius;
-        return {{at.X - a, at.Y - r}, {at.X + a, at.Y - r}, {at.X + a, at.Y - a}, {at.X + r, at.Y - a},
-                {at.X + r, at.Y + a}, {at.X + a, at.Y + a}, {at.X + a, at.Y + r}, {at.X - a, at.Y + r},
-                {at.X - a, at.Y + a}, {at.X - r, at.Y + a}, {at.X - r, at.Y - a}, {at.X - a, at.Y - a}};
-    }
-    case MarkShape::Ring:
-    case MarkShape::Square:
-        break;
+        case MarkShape::Triangle: {
+            // Centred on the middle of its circumscribed circle, so its inscribed one is radius / 2.
+            const double half = radius * 0.8660254037844386;
+            return {{at.X, at.Y - radius}, {at.X + half, at.Y + radius / 2.0}, {at.X - half, at.Y + radius / 2.0}};
+        }
+        case MarkShape::Diamond:
+            return {{at.X, at.Y - radius}, {at.X + radius, at.Y}, {at.X, at.Y + radius}, {at.X - radius, at.Y}};
+        case MarkShape::Cross: {
+            const double a = radius * 0.4, r = radius;
+            return {{at.X - a, at.Y - r}, {at.X + a, at.Y - r}, {at.X + a, at.Y - a}, {at.X + r, at.Y - a},
+                    {at.X + r, at.Y + a}, {at.X + a, at.Y + a}, {at.X + a, at.Y + r}, {at.X - a, at.Y + r},
+                    {at.X - a, at.Y + a}, {at.X - r, at.Y + a}, {at.X - r, at.Y - a}, {at.X - a, at.Y - a}};
+        }
+        case MarkShape::Ring:
+        case MarkShape::Square:
+            break;
     }
     return {};
 }
@@ -127,23 +127,23 @@ std::vector<Xy> MarkerCorners(MarkShape shape, Xy at, double radius) {
 void Mark(Sketch& cr, Xy at, MarkShape shape, std::uint32_t colour, double radius = ImageMarkerRadius) {
     const double edged = PointWidth + 2.0 * MarkerOutline;
     switch (shape) {
-    case MarkShape::Ring:
-        Ring(cr, at, PointRadius, edged, Background);
-        Ring(cr, at, PointRadius, PointWidth, colour);
-        return;
-    case MarkShape::Square:
-        for (auto [width, ink] : {std::pair{edged, Background}, std::pair{PointWidth, colour}})
-            Rectangle(cr, LatticeShape::Frame, {at.X - PointRadius, at.Y - PointRadius}, 2.0 * PointRadius,
-                      2.0 * PointRadius, ink, width);
-        return;
-    case MarkShape::Triangle:
-    case MarkShape::Diamond:
-    case MarkShape::Cross:
-        // The triangle's corners stand farthest out, so its edge grows most to be as wide as the others'.
-        cr.Add(LatticeShape::Polygon, Background,
-               MarkerCorners(shape, at, radius + MarkerOutline * (shape == MarkShape::Triangle ? 2.0 : 1.4)));
-        cr.Add(LatticeShape::Polygon, colour, MarkerCorners(shape, at, radius));
-        return;
+        case MarkShape::Ring:
+            Ring(cr, at, PointRadius, edged, Background);
+            Ring(cr, at, PointRadius, PointWidth, colour);
+            return;
+        case MarkShape::Square:
+            for (auto [width, ink] : {std::pair{edged, Background}, std::pair{PointWidth, colour}})
+                Rectangle(cr, LatticeShape::Frame, {at.X - PointRadius, at.Y - PointRadius}, 2.0 * PointRadius,
+                          2.0 * PointRadius, ink, width);
+            return;
+        case MarkShape::Triangle:
+        case MarkShape::Diamond:
+        case MarkShape::Cross:
+            // The triangle's corners stand farthest out, so its edge grows most to be as wide as the others'.
+            cr.Add(LatticeShape::Polygon, Background,
+                   MarkerCorners(shape, at, radius + MarkerOutline * (shape == MarkShape::Triangle ? 2.0 : 1.4)));
+            cr.Add(LatticeShape::Polygon, colour, MarkerCorners(shape, at, radius));
+            return;
     }
 }
 

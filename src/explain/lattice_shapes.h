@@ -34,16 +34,16 @@ inline constexpr double ImageMarkerRadius = 7.5;
 
 /// What a shape of the picture is; each is painted in the order the drawing lists them.
 enum class LatticeShape : std::uint8_t {
-    Paint,   ///< the whole picture in Colour
-    Fill,    ///< the rectangle Points[0] (corner) and Points[1] (width, height) filled
-    Frame,   ///< that rectangle's outline, Width wide
-    Path,    ///< the open line through every point, Width wide
-    Disc,    ///< a filled circle of Radius round Points[0]
-    Ring,    ///< a circle of Radius round Points[0], its line Width wide
-    Text,    ///< Label at Points[0] (its baseline), Width the font size, placed by Align
-    Clip,    ///< what follows, up to the next Unclip, kept inside the rectangle as for Fill
-    Unclip,  ///< the whole picture drawable again
-    Polygon, ///< the closed shape through every point, filled
+    Paint,    ///< the whole picture in Colour
+    Fill,     ///< the rectangle Points[0] (corner) and Points[1] (width, height) filled
+    Frame,    ///< that rectangle's outline, Width wide
+    Path,     ///< the open line through every point, Width wide
+    Disc,     ///< a filled circle of Radius round Points[0]
+    Ring,     ///< a circle of Radius round Points[0], its line Width wide
+    Text,     ///< Label at Points[0] (its baseline), Width the font size, placed by Align
+    Clip,     ///< what follows, up to the next Unclip, kept inside the rectangle as for Fill
+    Unclip,   ///< the whole picture drawable again
+    Polygon,  ///< the closed shape through every point, filled
 };
 
 enum class LatticeAlign : std::uint8_t { Left, Centre, Right };

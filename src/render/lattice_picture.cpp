@@ -42,51 +42,51 @@ void Text(Context cr, const LatticeItem& item) {
 
 void Paint(Context cr, const LatticeItem& item) {
     switch (item.Shape) {
-    case LatticeShape::Paint:
-        Colour(cr, item.Colour);
-        cairo_paint(cr);
-        break;
-    case LatticeShape::Fill:
-        Rectangle(cr, item);
-        Colour(cr, item.Colour);
-        cairo_fill(cr);
-        break;
-    case LatticeShape::Frame:
-        Rectangle(cr, item);
-        Stroke(cr, item);
-        break;
-    case LatticeShape::Path:
-        cairo_move_to(cr, item.Points.front().X, item.Points.front().Y);
-        for (std::size_t k = 1; k < item.Points.size(); ++k) cairo_line_to(cr, item.Points[k].X, item.Points[k].Y);
-        Stroke(cr, item);
-        break;
-    case LatticeShape::Disc:
-        Circle(cr, item);
-        Colour(cr, item.Colour);
-        cairo_fill(cr);
-        break;
-    case LatticeShape::Ring:
-        Circle(cr, item);
-        Stroke(cr, item);
-        break;
-    case LatticeShape::Text:
-        Text(cr, item);
-        break;
-    case LatticeShape::Clip:
-        cairo_save(cr);
-        Rectangle(cr, item);
-        cairo_clip(cr);
-        break;
-    case LatticeShape::Unclip:
-        cairo_restore(cr);
-        break;
-    case LatticeShape::Polygon:
-        cairo_move_to(cr, item.Points.front().X, item.Points.front().Y);
-        for (std::size_t k = 1; k < item.Points.size(); ++k) cairo_line_to(cr, item.Points[k].X, item.Points[k].Y);
-        cairo_close_path(cr);
-        Colour(cr, item.Colour);
-        cairo_fill(cr);
-        break;
+        case LatticeShape::Paint:
+            Colour(cr, item.Colour);
+            cairo_paint(cr);
+            break;
+        case LatticeShape::Fill:
+            Rectangle(cr, item);
+            Colour(cr, item.Colour);
+            cairo_fill(cr);
+            break;
+        case LatticeShape::Frame:
+            Rectangle(cr, item);
+            Stroke(cr, item);
+            break;
+        case LatticeShape::Path:
+            cairo_move_to(cr, item.Points.front().X, item.Points.front().Y);
+            for (std::size_t k = 1; k < item.Points.size(); ++k) cairo_line_to(cr, item.Points[k].X, item.Points[k].Y);
+            Stroke(cr, item);
+            break;
+        case LatticeShape::Disc:
+            Circle(cr, item);
+            Colour(cr, item.Colour);
+            cairo_fill(cr);
+            break;
+        case LatticeShape::Ring:
+            Circle(cr, item);
+            Stroke(cr, item);
+            break;
+        case LatticeShape::Text:
+            Text(cr, item);
+            break;
+        case LatticeShape::Clip:
+            cairo_save(cr);
+            Rectangle(cr, item);
+            cairo_clip(cr);
+            break;
+        case LatticeShape::Unclip:
+            cairo_restore(cr);
+            break;
+        case LatticeShape::Polygon:
+            cairo_move_to(cr, item.Points.front().X, item.Points.front().Y);
+            for (std::size_t k = 1; k < item.Points.size(); ++k) cairo_line_to(cr, item.Points[k].X, item.Points[k].Y);
+            cairo_close_path(cr);
+            Colour(cr, item.Colour);
+            cairo_fill(cr);
+            break;
     }
 }
 

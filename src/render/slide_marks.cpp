@@ -112,6 +112,5 @@ void DrawSlideMarks(std::span<std::uint32_t> page, int width, int height, const 
     canvas.Fill(width - WallMarkWidth, 0, WallMarkWidth, height, WallMarkColour);
     DrawLegend(canvas);
     DrawRing(canvas, points.SourceX, points.SourceY, SourceRingInner, SourceRingOuter, SourceColour);
-    DrawSquare(canvas, points.ListenerX, points.ListenerY, ListenerSquareInner, ListenerSquareOuter,
-               ListenerColour);
+    DrawSquare(canvas, points.ListenerX, points.ListenerY, ListenerSquareInner, ListenerSquareOuter, ListenerColour);
 }

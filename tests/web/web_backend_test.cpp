@@ -162,19 +162,19 @@ Served ServeDisplayFrame(FrameClock& clock, double nowMs) {
 TEST(FrameClock, EachDisplayFrameRunsTheFramesDueAndShowsTheLastOfThem) {
     struct Case {
         const char* Name;
-        double GapMs;       ///< since the display frame before
-        int ExpectFrames;   ///< frames run at this display frame
+        double GapMs;      ///< since the display frame before
+        int ExpectFrames;  ///< frames run at this display frame
     };
     // From a first display frame at 1000 ms, which runs the frame due then; the next are due every 4.22 ms.
     const Case cases[] = {
-        {"a 60 Hz display frame", 1000.0 / 60, 3},   // by 1016.67: 1004.22, 1008.44, 1012.66
-        {"the next one", 1000.0 / 60, 4},             // by 1033.33: 1016.88 .. 1029.54
-        {"a display frame 1 ms later", 1.0, 1},       // by 1034.33: 1033.76
-        {"one 1 ms after that", 1.0, 0},              // 1037.98 is not due by 1035.33
-        {"one at 120 Hz", 1000.0 / 120, 2},           // by 1043.67: 1037.98, 1042.2
-        {"a thread busy for 200 ms", 200.0, 47},      // caught up: 47 frames fall in 200 ms
-        {"a thread busy for 900 ms", 900.0, 214},     // still caught up
-        {"a tab hidden for 3 s", 3000.0, 1},          // not caught up: the motion goes on from there
+        {"a 60 Hz display frame", 1000.0 / 60, 3},  // by 1016.67: 1004.22, 1008.44, 1012.66
+        {"the next one", 1000.0 / 60, 4},           // by 1033.33: 1016.88 .. 1029.54
+        {"a display frame 1 ms later", 1.0, 1},     // by 1034.33: 1033.76
+        {"one 1 ms after that", 1.0, 0},            // 1037.98 is not due by 1035.33
+        {"one at 120 Hz", 1000.0 / 120, 2},         // by 1043.67: 1037.98, 1042.2
+        {"a thread busy for 200 ms", 200.0, 47},    // caught up: 47 frames fall in 200 ms
+        {"a thread busy for 900 ms", 900.0, 214},   // still caught up
+        {"a tab hidden for 3 s", 3000.0, 1},        // not caught up: the motion goes on from there
     };
     FrameClock clock;
     double now = 1000;

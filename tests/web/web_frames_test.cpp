@@ -24,9 +24,9 @@ constexpr int RunFrames = 400;
 constexpr int DragFrame = 150;
 
 struct FrameRecord {
-    bool Plotted;                        ///< a display frame was awaited in its pause: it was shown
-    std::vector<unsigned char> State;    ///< the scene record's bytes after the frame
-    std::uint64_t ShownPage;             ///< FNV-1a of the page shown after the frame
+    bool Plotted;                      ///< a display frame was awaited in its pause: it was shown
+    std::vector<unsigned char> State;  ///< the scene record's bytes after the frame
+    std::uint64_t ShownPage;           ///< FNV-1a of the page shown after the frame
 };
 
 std::uint64_t HashShownPage() {
@@ -98,8 +98,18 @@ TEST(WebFrames, AHeldMotionAsksForNoDisplayFrameAndGoesOnWhereItStopped) {
     // own events, 40 ms apart, while the loop waits in its pause.
     WebSetPaused(1);
     EM_ASM({
-        setTimeout(function () { Module['_WebSetWatched'](0); Module['_WebSetPaused'](0); }, 40);
-        setTimeout(function () { Module['askedWhileHeld'] = Module['displayFramesAsked']; Module['_WebSetWatched'](1); }, 80);
+        setTimeout(
+            function() {
+                Module['_WebSetWatched'](0);
+                Module['_WebSetPaused'](0);
+            },
+            40);
+        setTimeout(
+            function() {
+                Module['askedWhileHeld'] = Module['displayFramesAsked'];
+                Module['_WebSetWatched'](1);
+            },
+            80);
     });
     RunOneFrame();
     EXPECT_EQ(EM_ASM_INT({ return Module['askedWhileHeld']; }), asked + 0) << "display frames asked while held";

@@ -27,12 +27,9 @@
 
 // The thread is handed back to the browser only here: until the page reports a change (WebSetPaused,
 // WebSetWatched, a key, the end), or until the next animation frame, whose time it returns.
-EM_ASYNC_JS(void, WaitForChange, (), {
-    await new Promise(function (resolve) { Module['varnotelChange'] = resolve; });
-});
-EM_ASYNC_JS(double, WaitForDisplayFrame, (), {
-    return await new Promise(function (resolve) { requestAnimationFrame(resolve); });
-});
+EM_ASYNC_JS(void, WaitForChange, (), { await new Promise(function(resolve) { Module['varnotelChange'] = resolve; }); });
+EM_ASYNC_JS(double, WaitForDisplayFrame, (),
+            { return await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 EM_JS(void, SignalChange, (), {
     var resume = Module['varnotelChange'];
     Module['varnotelChange'] = null;
