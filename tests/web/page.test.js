@@ -139,13 +139,14 @@ test('the scaling is chosen again when the window is resized or the pixel densit
   await waitStarted(page);
   const rendering = () => page.evaluate(() => getComputedStyle(document.getElementById('room')).imageRendering);
   assert.equal(await rendering(), 'pixelated', 'at its own size');
-  await page.setViewportSize({ width: 700, height: 500 });
+  // Stacked on a screen too narrow for a column beside the room.
+  await page.setViewportSize({ width: 600, height: 500 });
   await page.waitForFunction(() => getComputedStyle(document.getElementById('room')).imageRendering === 'auto',
     null, { timeout: 3000 }).catch(() => {});
   assert.equal(await rendering(), 'auto', 'shrunk to fewer device pixels than its own');
-  // Moving the window to a denser screen: 700 x 500 at 2 gives each canvas pixel more than one.
+  // Moving the window to a denser screen: 600 x 500 at 2 gives each canvas pixel more than one.
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 700, height: 500, deviceScaleFactor: 2, mobile: false });
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 600, height: 500, deviceScaleFactor: 2, mobile: false });
   await page.waitForFunction(() => getComputedStyle(document.getElementById('room')).imageRendering === 'pixelated',
     null, { timeout: 3000 }).catch(() => {});
   assert.equal(await rendering(), 'pixelated', 'on a denser screen');
@@ -284,7 +285,8 @@ test('the canvas is named, reached with Tab with a visible ring, and every contr
   assert.equal(await page.getAttribute('#room', 'role'), 'img');
   assert.match(await page.getAttribute('#room', 'aria-label'), /room.*source.*listener/);
   const reached = [];
-  for (let k = 0; k < 12; k++) {
+  // The header's language menu and link to the teacher's notes come first.
+  for (let k = 0; k < 14; k++) {
     await page.keyboard.press('Tab');
     const id = await page.evaluate(() => document.activeElement.id);
     reached.push(id);

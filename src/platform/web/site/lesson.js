@@ -137,8 +137,10 @@ export function startLesson() {
 
   document.body.classList.add('with-lesson');
   // The layout style.css chooses: the room beside the text, or above it.
-  // style.css's query for the wide layout.
-  const wide = window.matchMedia('(min-width: 60rem), (min-aspect-ratio: 7 / 5) and (min-width: 40rem)');
+  // style.css's query for the wide layout, where the bar and the sentence head the column beside the
+  // room; on a short screen (style.css puts the room first there) they go below the room, so that
+  // the whole room stays in view.
+  const wide = window.matchMedia('(min-width: 60rem), (min-aspect-ratio: 7 / 5) and (min-width: 40rem), (max-height: 25rem)');
   function arrange() {
     if (wide.matches) {
       panel.append(bar, sentence);
