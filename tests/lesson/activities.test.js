@@ -12,7 +12,10 @@ const { parseSetup, claimFault } = require('./activity_claims.js');
 
 const root = path.join(__dirname, '..', '..');
 const render = process.env.VARNOTEL_RENDER || path.join(root, 'build', 'default', 'bin', 'varnotel-render');
-const data = JSON.parse(fs.readFileSync(path.join(root, 'src', 'platform', 'web', 'site', 'activities.json'), 'utf8'));
+const site = path.join(root, 'src', 'platform', 'web', 'site');
+const data = JSON.parse(fs.readFileSync(path.join(site, 'activities.json'), 'utf8'));
+// The words are the English catalog's; the other catalogs are held to it by tests/web/catalogs.test.js.
+const words = JSON.parse(fs.readFileSync(path.join(site, 'catalogs', 'en.json'), 'utf8'));
 
 /// The 25 rows of varnotel-render --table for a set-up: rank, order, delay (ms) and the gain the
 /// page shows, the reflection factor to the power of the order over the length in metres (at least 1).
@@ -40,16 +43,16 @@ test('every activity has a set-up, claims and words', () => {
     assert.ok(a.claims.length > 0, `${a.id} makes no claim`);
     for (const field of ['title', 'do', 'notice']) {
       assert.strictEqual(a[field], `activity.${a.id}.${field}`, `${a.id}'s ${field} key`);
-      assert.ok(typeof data.en[a[field]] === 'string' && data.en[a[field]].length > 0, `${a[field]} has no words`);
+      assert.ok(typeof words[a[field]] === 'string' && words[a[field]].length > 0, `${a[field]} has no words`);
     }
   }
   assert.ok(data.activities.length >= 5 && data.activities.length <= 6, 'five or six activities');
 });
 
-test('every key in the words is used', () => {
+test('every activity\'s words are named by an activity', () => {
   const used = new Set(data.activities.flatMap((a) => [a.title, a.do, a.notice]));
-  for (const key of Object.keys(data.en))
-    assert.ok(used.has(key) || key.startsWith('activities.'), `${key} is named by no activity`);
+  for (const key of Object.keys(words).filter((k) => k.startsWith('activity.')))
+    assert.ok(used.has(key), `${key} is named by no activity`);
 });
 
 for (const a of data.activities) {
