@@ -1,10 +1,9 @@
-// What the page's lesson panels ask of the explanations: the table of the ranked paths, the picture of
-// the mirrored rooms as shapes and the echoes as 16-bit samples, for the positions of the last frame
-// and the page's room width and reflection. Linked into the web site only; the page calls these when
-// the points have moved, a few times a second at most.
+// What the page's lesson panels ask of the explanations: the table of the ranked paths and the echoes
+// as 16-bit samples, for the positions of the last frame and the page's room width and reflection.
+// Linked into the web site only; the page calls these when the points have moved, a few times a second
+// at most.
 #include "explain/echo_paths.h"
 #include "explain/echo_sound.h"
-#include "explain/lattice_shapes.h"
 #include "geometry/path_drawing.h"
 #include "platform/web/web_bridge.h"
 
@@ -23,7 +22,7 @@ std::vector<std::int16_t> Samples;  // the latest sound handed to the page
 
 void OnFrameShown(void*) { WalkFrameComplete(Walk); }
 
-/// A JSON string of `text`; only the quote and the backslash need escaping in what the drawing holds.
+/// A JSON string of `text`; only the quote and the backslash need escaping in what the table holds.
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -37,13 +36,6 @@ std::string Quoted(const std::string& text) {
 std::string Real(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-/// A picture coordinate or size: seven digits are a hundredth of a pixel and more, and half the text to parse.
-std::string Short(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7g", value);
     return text;
 }
 
@@ -96,30 +88,6 @@ EMSCRIPTEN_KEEPALIVE const char* WebLessonTable(double width, double reflection)
         for (std::size_t p = 0; p < path.Points.size(); ++p)
             Answer += (p == 0 ? "[" : ",[") + Real(path.Points[p].X) + ',' + Real(path.Points[p].Y) + ']';
         Answer += "]}";
-    }
-    Answer += "]}";
-    return Answer.c_str();
-}
-
-/// The picture of the mirrored rooms of the last frame as JSON: {"width", "height", "items": [[shape,
-/// colour, width, radius, [x, y, ...], label, align, rank], ...]} with the shapes numbered as
-/// LatticeShape lists them, or {"error": text}.
-EMSCRIPTEN_KEEPALIVE const char* WebLessonDrawing() {
-    EchoScene echoes;
-    std::string problem = Describe(echoes);
-    if (!problem.empty()) return (Answer = Problem(problem)).c_str();
-    Answer = "{\"width\":" + std::to_string(LatticePictureWidth) +
-             ",\"height\":" + std::to_string(LatticePictureHeight) + ",\"items\":[";
-    bool first = true;
-    for (const LatticeItem& item : LatticeDrawing(echoes)) {
-        Answer += first ? "[" : ",[";
-        first = false;
-        Answer += std::to_string(static_cast<int>(item.Shape)) + ',' + std::to_string(item.Colour) + ',' +
-                  Short(item.Width) + ',' + Short(item.Radius) + ",[";
-        for (std::size_t p = 0; p < item.Points.size(); ++p)
-            Answer += (p == 0 ? "" : ",") + Short(item.Points[p].X) + ',' + Short(item.Points[p].Y);
-        Answer += "]," + Quoted(item.Label) + ',' + std::to_string(static_cast<int>(item.Align)) + ',' +
-                  std::to_string(item.Rank) + ']';
     }
     Answer += "]}";
     return Answer.c_str();
