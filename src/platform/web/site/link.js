@@ -76,7 +76,9 @@ export function ignoredWords(ignored) {
   return ignored.map(({ name, text }) => {
     const given = text.length > 12 ? `${text.slice(0, 12)}…` : text;
     return name === 'width'
-      ? t('link.width-ignored', { given, max: settingWords(MaxRoomWidthMetres), width: settingWords(DefaultRoomWidthMetres) })
-      : t('link.reflection-ignored', { given, max: settingWords(MaxReflection), reflection: settingWords(DefaultReflection) });
+      ? t('link.width-ignored',
+        { given, max: settingWords(MaxRoomWidthMetres), width: settingWords(DefaultRoomWidthMetres) })
+      : t('link.reflection-ignored',
+        { given, max: settingWords(MaxReflection), reflection: settingWords(DefaultReflection) });
   }).join(' ');
 }

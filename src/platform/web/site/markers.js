@@ -39,8 +39,10 @@ export function startMarkers() {
   const key = document.createElement('div');
   key.id = 'marker-key';
   key.innerHTML =
-    '<span class="key"><span class="swatch source" aria-hidden="true"></span><span data-t="markers.source"></span></span>' +
-    '<span class="key"><span class="swatch listener" aria-hidden="true"></span><span data-t="markers.listener"></span></span>' +
+    '<span class="key"><span class="swatch source" aria-hidden="true"></span>' +
+    '<span data-t="markers.source"></span></span>' +
+    '<span class="key"><span class="swatch listener" aria-hidden="true"></span>' +
+    '<span data-t="markers.listener"></span></span>' +
     '<label><input type="checkbox" id="show-markers" checked> <span data-t="markers.show"></span></label>';
   for (const words of key.querySelectorAll('[data-t]')) words.textContent = t(words.dataset.t);
   // Inside the stage, so that the legend stays right under the room in every layout.
@@ -54,7 +56,9 @@ export function startMarkers() {
 
   /// "Source at pixel 100, 80: 13 % from the left wall, 13 % from the top wall", in the page's language.
   const describe = (which, p) => {
-    const where = { x: p.x, y: p.y, left: Math.round((100 * p.x) / points.MaxX), top: Math.round((100 * p.y) / points.MaxY) };
+    const where = {
+      x: p.x, y: p.y, left: Math.round((100 * p.x) / points.MaxX), top: Math.round((100 * p.y) / points.MaxY),
+    };
     return which === 'source' ? t('markers.source-at', where) : t('markers.listener-at', where);
   };
 
