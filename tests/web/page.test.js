@@ -219,8 +219,13 @@ test('with scripts off the page says it needs JavaScript, and shows nothing that
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();
   await page.goto(url);
-  assert.ok(await page.isVisible('noscript p'));
-  assert.match(await page.textContent('noscript p'), /needs JavaScript/);
+  // In every language, each paragraph marked with its own.
+  const said = await page.locator('noscript p').evaluateAll((ps) => ps.map((p) => [p.lang, p.dir, p.textContent]));
+  assert.deepEqual(said.map(([lang, dir]) => `${lang} ${dir}`).sort(),
+    ['ar rtl', 'de ltr', 'en ltr', 'es ltr', 'fr ltr', 'pt-BR ltr', 'zh-CN ltr']);
+  assert.match(said.find(([lang]) => lang === 'en')[2], /needs JavaScript/);
+  assert.match(said.find(([lang]) => lang === 'de')[2], /braucht JavaScript/);
+  assert.ok(await page.isVisible('noscript p[lang="en"]'));
   for (const selector of ['#status', '#stage', '#room', '#controls', '#pause', '#source-x', '#about'])
     assert.equal(await page.isVisible(selector), false, `${selector} shows with scripts off`);
   await context.close();

@@ -1,8 +1,8 @@
 // Writes the site's words at build time: each language catalog (site/catalogs/CODE.json) as the
 // module strings_CODE.js the page imports, and each page (index.html, teacher.html) with the English
 // text put into every element that names a key, so that the page reads whole before its scripts run
-// and with scripts off; the no-JavaScript message in every language. The texts' one home is the
-// catalogs. Run under node: node site_texts.mjs CATALOG_DIR OUTPUT_DIR PAGE.html...
+// and with scripts off; the no-JavaScript message and the inline script's messages in every language.
+// The texts' one home is the catalogs. Run under node: node site_texts.mjs CATALOG_DIR OUTPUT_DIR PAGE.html...
 import { readFileSync, writeFileSync, readdirSync } from 'node:fs';
 import { basename, join } from 'node:path';
 
@@ -59,10 +59,21 @@ for (const page of pages) {
     }
     return `<${tag}${before} data-t-attr="${list}"${after}${attributes}>`;
   });
-  // The no-JavaScript message, in every language, each marked with its own language and direction.
-  html = html.replace('<!-- noscript -->', () => [...catalogs].map(([code, strings]) =>
-    `<p class="noscript" lang="${code}" dir="${code === 'ar' ? 'rtl' : 'ltr'}">${escapeText(strings['page.noscript'] ?? en['page.noscript'])}</p>`)
+  // The no-JavaScript message, in every language, English first, each marked with its own language and
+  // direction.
+  const englishFirst = [...catalogs].sort(([a], [b]) => (b === 'en') - (a === 'en'));
+  html = html.replace('<!-- noscript -->', () => englishFirst.map(([code, strings]) =>
+    `<p class="noscript" lang="${code}" dir="${code === 'ar' ? 'rtl' : 'ltr'}" data-key="page.noscript">` +
+    `${escapeText(strings['page.noscript'] ?? en['page.noscript'])}</p>`)
     .join('\n    '));
+  // The two messages of the page's inline script, said when its modules do not load, in every
+  // language: that script cannot import the catalogs. "<" written as \u003c cannot end the block.
+  html = html.replace('<!-- error-texts -->', () => {
+    const keys = ['status.scripts-from-disk', 'status.scripts-missing'];
+    const texts = Object.fromEntries([...catalogs].map(([code, strings]) =>
+      [code, Object.fromEntries(keys.map((key) => [key, strings[key] ?? english(key, name)]))]));
+    return `<script type="application/json" id="error-texts">${JSON.stringify(texts).replace(/</g, '\\u003c')}</script>`;
+  });
   if (/data-t(-html)?="[^"]*"><\//.test(html)) refuse(`${name}: an element with a key is still empty`);
   writeFileSync(join(outputDir, name), html);
 }

@@ -4,7 +4,8 @@
 // read out by screen readers, of where the points are and when the sound arrives.
 import * as points from './points.js';
 import * as program from './program.js';
-import { counters, onStopped, startAgain } from './page.js';
+import { counters, onStopped, startAgain, sayStatus } from './page.js';
+import { t, num, onLanguage } from './i18n.js';
 import { DefaultRoomWidthMetres } from './program_constants.js';
 
 /// The room width the live line times its sounds for, metres: the lesson's, once it shows one.
@@ -18,7 +19,6 @@ export function startControls() {
   const resetButton = document.getElementById('reset');
   const againButton = document.getElementById('start-again');
   const where = document.getElementById('where');
-  const status = document.getElementById('status');
   const sliders = {
     source: { x: document.getElementById('source-x'), y: document.getElementById('source-y') },
     listener: { x: document.getElementById('listener-x'), y: document.getElementById('listener-y') },
@@ -76,20 +76,26 @@ export function startControls() {
 
   const allSliders = [sliders.source.x, sliders.source.y, sliders.listener.x, sliders.listener.y];
 
+  /// Writes the text of `key` on `element`, which keeps it through a change of language.
+  function label(element, key) {
+    element.dataset.t = key;
+    element.textContent = t(key);
+  }
+
   /// Holds the motion or lets it go, with the pause button and the status line saying which.
   function hold(on, words) {
     held = on;
     program.setPaused(held);
-    pauseButton.textContent = held ? 'Resume' : 'Pause';
-    if (!counters.ended) status.textContent = words || (held ? 'Paused.' : 'Running.');
+    label(pauseButton, held ? 'controls.resume' : 'controls.pause');
+    if (!counters.ended) sayStatus(words || (held ? () => t('status.paused') : () => t('status.running')));
   }
 
   // With less motion asked for, nothing moves until the user asks. The program's first frame shows the
   // page it did not draw on, an empty room: the hold lets the second through, the first with its dots.
   if (window.matchMedia('(prefers-reduced-motion: reduce)').matches) {
-    hold(true, 'Paused, as this device asks for less motion. Press "Start" to set the dots moving.');
+    hold(true, () => t('status.paused-less-motion'));
     if (program.framesShown() < 2) program.step();
-    pauseButton.textContent = 'Start';
+    label(pauseButton, 'controls.start');
   }
 
   pauseButton.addEventListener('click', () => {
@@ -113,20 +119,26 @@ export function startControls() {
     document.getElementById('room').focus({ preventScroll: true });
   });
 
-  const metres = new Intl.NumberFormat('en', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+  /// The wall the first echo comes off, as the live line says it.
+  const offWall = {
+    left: () => t('live.off-left'), right: () => t('live.off-right'),
+    top: () => t('live.off-top'), bottom: () => t('live.off-bottom'),
+  };
 
   /// "Source at 266, 200 (16.6 m across, 12.5 m down); listener at ...": pixels, and metres of the
-  /// room as wide as the lesson says, its pixels being square.
+  /// room as wide as the lesson says, its pixels being square, in the page's language.
   function describe(at) {
     const width = widthOf() ?? DefaultRoomWidthMetres;
     const a = program.liveArrivals(width);
     if (a === null) return '';
-    const m = (pixels) => metres.format((pixels / points.MaxX) * width);
-    const place = (p) => `${p.x}, ${p.y} (${m(p.x)} m across, ${m(p.y)} m down)`;
-    return `Source at ${place(at.source)}; listener at ${place(at.listener)}: pixels across and down the ` +
-      `${points.MaxX + 1} by ${points.MaxY + 1} picture of a room ${m(points.MaxX)} m wide and ${m(points.MaxY)} m long. ` +
-      `The direct sound arrives after ${Math.round(a.directMs)} ms, the first echo, off the ${a.wall} wall, ` +
-      `after ${Math.round(a.echoMs)} ms.`;
+    const m = (pixels) => num((pixels / points.MaxX) * width, 1);
+    return t('live.line', {
+      sourceX: at.source.x, sourceY: at.source.y, sourceAcross: m(at.source.x), sourceDown: m(at.source.y),
+      listenerX: at.listener.x, listenerY: at.listener.y,
+      listenerAcross: m(at.listener.x), listenerDown: m(at.listener.y),
+      pixelsWide: points.MaxX + 1, pixelsHigh: points.MaxY + 1, roomWide: m(points.MaxX), roomLong: m(points.MaxY),
+      direct: Math.round(a.directMs), wall: offWall[a.wall](), echo: Math.round(a.echoMs),
+    });
   }
 
   /// The sliders to where the points stand, unless one of them is being moved.
@@ -166,6 +178,8 @@ export function startControls() {
   });
   document.addEventListener('input', catchUp);
   points.onMoveEnded(follow);
+  // Another language: the line is written again at once, in it.
+  onLanguage(follow);
   // A placement from elsewhere (a link followed, Reset) puts the sliders there at once, so that a key
   // pressed on one right after moves from where the point now stands.
   points.onPlaced(() => {

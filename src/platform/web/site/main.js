@@ -22,6 +22,7 @@ window.varnotel = {
   isPaused: program.isPaused,
   points,
   lesson: withLesson ? lessonState : null,
+  roomRefusal: program.roomRefusalWords,
 };
 
 // The language first, so that every part is written in it from the start.

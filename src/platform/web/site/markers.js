@@ -5,6 +5,7 @@
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import * as points from './points.js';
 import * as program from './program.js';
+import { t, onLanguage } from './i18n.js';
 
 /// Marks the points over the room's canvas from now on.
 export function startMarkers() {
@@ -22,7 +23,8 @@ export function startMarkers() {
   const layer = document.createElement('div');
   layer.id = 'markers';
   layer.setAttribute('role', 'group');
-  layer.setAttribute('aria-label', 'Where the source and the listener stand');
+  layer.dataset.tAttr = 'aria-label:markers.group';
+  layer.setAttribute('aria-label', t('markers.group'));
   const makeMark = (which) => {
     const mark = document.createElement('div');
     mark.className = `marker ${which}`;
@@ -32,15 +34,17 @@ export function startMarkers() {
     return mark;
   };
   const marks = { source: makeMark('source'), listener: makeMark('listener') };
-  const names = { source: 'Source', listener: 'Listener' };
   stage.appendChild(layer);
 
   const key = document.createElement('div');
   key.id = 'marker-key';
   key.innerHTML =
-    '<span class="key"><span class="swatch source" aria-hidden="true"></span>source</span>' +
-    '<span class="key"><span class="swatch listener" aria-hidden="true"></span>listener</span>' +
-    '<label><input type="checkbox" id="show-markers" checked> Show markers</label>';
+    '<span class="key"><span class="swatch source" aria-hidden="true"></span>' +
+    '<span data-t="markers.source"></span></span>' +
+    '<span class="key"><span class="swatch listener" aria-hidden="true"></span>' +
+    '<span data-t="markers.listener"></span></span>' +
+    '<label><input type="checkbox" id="show-markers" checked> <span data-t="markers.show"></span></label>';
+  for (const words of key.querySelectorAll('[data-t]')) words.textContent = t(words.dataset.t);
   // Inside the stage, so that the legend stays right under the room in every layout.
   stage.appendChild(key);
   const toggle = key.querySelector('#show-markers');
@@ -50,10 +54,13 @@ export function startMarkers() {
     update();
   });
 
-  /// "Source at pixel 100, 80: 13 % from the left wall, 13 % from the top wall".
-  const describe = (which, p) =>
-    `${names[which]} at pixel ${p.x}, ${p.y}: ${Math.round((100 * p.x) / points.MaxX)} % from the left wall, ` +
-    `${Math.round((100 * p.y) / points.MaxY)} % from the top wall`;
+  /// "Source at pixel 100, 80: 13 % from the left wall, 13 % from the top wall", in the page's language.
+  const describe = (which, p) => {
+    const where = {
+      x: p.x, y: p.y, left: Math.round((100 * p.x) / points.MaxX), top: Math.round((100 * p.y) / points.MaxY),
+    };
+    return which === 'source' ? t('markers.source-at', where) : t('markers.listener-at', where);
+  };
 
   // What was placed last, so that an unchanged frame touches nothing.
   let last = '';
@@ -81,6 +88,8 @@ export function startMarkers() {
     }
   }
   program.whenShown(update);
+  // Another language: the marks are named again in it.
+  onLanguage(() => { last = ''; update(); });
   // The room's box moves without a new picture when the page is laid out anew.
   window.addEventListener('resize', update);
   if (window.ResizeObserver) new ResizeObserver(update).observe(canvas);

@@ -8,6 +8,7 @@ import * as input from './input.js';
 import { SurfaceWidth } from './program_constants.js';
 import * as program from './program.js';
 import { moveEnded } from './points.js';
+import { t, onLanguage } from './i18n.js';
 
 /// How often a pending touch sample is looked at, ms.
 const TouchTickMs = 10;
@@ -19,6 +20,15 @@ const StartLimitMs = 6000;
 export const counters = { canvasUpdates: 0, firstPictureMs: null, lastPictureMs: null, lastPictureFrame: 0, ended: false };
 let failed = false;
 let canvas = null, status = null, context = null;
+/// What the status line says, as a function that writes it in the language in use: a change of
+/// language writes it again, whatever the program's state.
+let statusWords = () => t('status.loading');
+
+/// Puts `words()` on the status line, now and after every change of language.
+export function sayStatus(words) {
+  statusWords = words;
+  if (status !== null) status.textContent = words();
+}
 const readyCallbacks = [];
 const stoppedCallbacks = [];
 
@@ -33,7 +43,7 @@ export function startAgain() {
   program.startAgain();
   counters.ended = false;
   document.body.classList.remove('ended');
-  status.textContent = 'Running.';
+  sayStatus(() => t('status.running'));
 }
 
 /// Disables every control of the page, each described by the status line that says why.
@@ -56,18 +66,19 @@ export function whenReady(callback) {
 }
 
 // Loading can fail in ways the console alone would tell: the status line says what and what to do.
+// `what` is the browser's or the program's own words, or a function that gives ours in the language
+// in use.
 function fail(what) {
   if (failed || counters.ended) return;
   failed = true;
   const ready = program.isReady();
   const fromDisk = location.protocol === 'file:';
-  status.textContent = fromDisk && !ready
-    ? `The program could not be loaded (${what}). A page opened from a disk folder may not load its ` +
-      'program file: open it through a web server, or open varnotel.html, the one-file page, instead.'
+  const detail = () => (typeof what === 'function' ? what() : String(what));
+  sayStatus(fromDisk && !ready
+    ? () => t('status.failed-from-disk', { what: detail() })
     : ready
-      ? `Something on this page failed (${what}). If the room stops responding, reload the page.`
-      : `The program could not start (${what}). Reload the page; if it fails again, open ` +
-        'varnotel.html, the one-file page, instead.';
+      ? () => t('status.failed-later', { what: detail() })
+      : () => t('status.failed-start', { what: detail() }));
   if (!ready) {
     document.body.classList.add('failed');
     disableControls();
@@ -108,7 +119,7 @@ function present() {
   // Stopped by Esc: the last picture stays, and the parts around the room are told once.
   if (program.runState() === program.RunState.Ended && !counters.ended) {
     counters.ended = true;
-    status.textContent = 'Stopped by Esc. Press "Start again" to go on from here.';
+    sayStatus(() => t('status.stopped'));
     document.body.classList.add('ended');
     for (const callback of stoppedCallbacks) callback();
   }
@@ -181,20 +192,26 @@ function attach() {
 export function startPage() {
   canvas = document.getElementById('room');
   status = document.getElementById('status');
+  // From now on the status line is this module's to write, in every language.
+  delete status.dataset.t;
+  sayStatus(statusWords);
+  onLanguage(() => { status.textContent = statusWords(); });
   context = canvas.getContext('2d', { alpha: false });
 
   // A script or program file that does not arrive, and any error thrown by a script of the page.
   window.addEventListener('error', (e) => {
     const target = e.target;
-    if (target && target !== window && (target.src || target.href)) fail(`${target.src || target.href} did not load`);
-    else fail(e.message || 'a script error');
+    if (target && target !== window && (target.src || target.href)) {
+      const file = target.src || target.href;
+      fail(() => t('status.not-loaded', { file }));
+    } else {
+      fail(e.message ? e.message : () => t('status.script-error'));
+    }
   }, true);
   window.addEventListener('unhandledrejection', (e) => fail(String((e.reason && e.reason.message) || e.reason)));
   // A slow connection is not a failure: the program still starts if it arrives later.
   const late = setTimeout(() => {
-    if (!program.isReady() && !failed)
-      status.textContent = `Still loading after ${StartLimitMs / 1000} seconds: the program has not arrived yet. ` +
-        'If nothing changes, reload the page; if it never loads, open varnotel.html, the one-file page, instead.';
+    if (!program.isReady() && !failed) sayStatus(() => t('status.late', { seconds: StartLimitMs / 1000 }));
   }, StartLimitMs);
 
   watchDensity();
@@ -218,7 +235,7 @@ export function startPage() {
       if (failed) return;
       attach();
       reportWatched();
-      status.textContent = 'Running.';
+      sayStatus(() => t('status.running'));
       for (const callback of readyCallbacks.splice(0)) callback();
     },
   });

@@ -1,6 +1,8 @@
 // The program as the page's scripts see it: loading it, and every call the page makes into it. The
 // only module that touches the WebAssembly module's functions and memory; the rest import these.
-import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
+import { SurfaceWidth, SurfaceHeight, DefaultReflection } from './program_constants.js';
+import { t } from './i18n.js';
+import { settingWords } from './link.js';
 
 /// Where the program is: before the page opened, running frames, or stopped by Esc.
 export const RunState = Object.freeze({ NotStarted: 0, Running: 1, Ended: 2 });
@@ -20,7 +22,8 @@ function text(pointer) {
 }
 
 /// Loads the program (varnotel.js, or the one-file page's copy written into it) with `hooks`:
-/// onReady() once it runs, onFail(what) when it cannot load or aborts, and onPicture() whenever the
+/// onReady() once it runs, onFail(what) when it cannot load or aborts (what: the browser's or the
+/// program's words, or a function giving ours in the language in use), and onPicture() whenever the
 /// program has a picture for the canvas (at most once a display frame, never while the motion is held)
 /// or has stopped.
 export function loadProgram(hooks) {
@@ -55,7 +58,7 @@ export function loadProgram(hooks) {
     script.textContent = inPage.textContent;
   } else {
     script.src = 'varnotel.js';
-    script.onerror = () => hooks.onFail(`${script.src} did not load`);
+    script.onerror = () => hooks.onFail(() => t('status.not-loaded', { file: script.src }));
   }
   document.body.appendChild(script);
 }
@@ -128,10 +131,11 @@ export const watchWalk = () => M()._WebLessonWatch(1);
 export const roomRefusal = (width, reflection) => text(M()._WebLessonRefusal(width, reflection));
 /// The ranked paths of the last frame: {paths: [...]} or {error}.
 export const lessonTable = (width, reflection) => JSON.parse(text(M()._WebLessonTable(width, reflection)));
-/// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}.
+/// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}, the
+/// refusal in the page's language.
 export function lessonSound(clap, width, reflection) {
   const count = M()._WebLessonSound(clap ? 1 : 0, width, reflection);
-  if (count < 0) return { refusal: text(M()._WebLessonText()) };
+  if (count < 0) return { refusal: refusalWords(text(M()._WebLessonText())) };
   const samples = new Int16Array(M().HEAPU8.buffer, M()._WebLessonSamples(), count).slice();
   return { rate: M()._WebLessonSampleRate(), samples };
 }
@@ -144,4 +148,39 @@ export function liveArrivals(width) {
   if (pointer === 0) return null;
   const v = new Float64Array(M().HEAPU8.buffer, pointer, 3);
   return { directMs: v[0], echoMs: v[1], wall: Walls[v[2]] };
+}
+
+// ---- the program's refusals in the reader's language ----
+// The program refuses in English, the words of its command line; the page says the same in the
+// reader's language, each refusal known by its sentence and its numbers put into ours.
+/// Numbers a refusal of the settings gives as examples, so that it shows the decimal mark to type.
+const Examples = { width: 12.5, reflection: DefaultReflection };
+const Refusals = [
+  { setting: 'width', form: /^The room's width must be above 0 and at most ([\d.]+) metres\.$/,
+    words: (m) => t('refusal.width', { max: settingWords(Number(m[1])), example: settingWords(Examples.width) }) },
+  { setting: 'reflection', form: /^The reflection factor must be above 0 and at most ([\d.]+)\.$/,
+    words: (m) => t('refusal.reflection', { max: settingWords(Number(m[1])), example: settingWords(Examples.reflection) }) },
+  { setting: null, form: /^the last echo arrives ([\d.]+) s after the sound, past the ([\d.]+) s /,
+    words: (m) => t('refusal.too-long', { seconds: settingWords(Number(m[1])), limit: settingWords(Number(m[2])) }) },
+  { setting: null, form: /^no frame drawn yet$/, words: () => t('refusal.no-frame') },
+];
+
+/// The program's refusal `english` in the page's language (as it is, should the page not know it).
+export function refusalWords(english) {
+  for (const refusal of Refusals) {
+    const m = refusal.form.exec(english);
+    if (m) return refusal.words(m);
+  }
+  return english;
+}
+
+/// Why a room `width` metres wide with walls sending back `reflection` is refused, in the page's
+/// language, and which setting it concerns: {setting: 'width' | 'reflection' | null, text}, or null
+/// when both are in range. A setting not given (null) asks for both.
+export function roomRefusalWords(width, reflection) {
+  if (width === null || reflection === null) return { setting: null, text: t('refusal.both') };
+  const english = roomRefusal(width, reflection);
+  if (english === '') return null;
+  const refusal = Refusals.find((r) => r.form.test(english));
+  return { setting: refusal ? refusal.setting : null, text: refusalWords(english) };
 }
