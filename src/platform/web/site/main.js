@@ -24,10 +24,11 @@ window.varnotel = {
   lesson: withLesson ? lessonState : null,
 };
 
-// The language first, so that every part is written in it from the start.
-startLanguages(document.querySelector('header') || document.body);
+// The language first, so that every part is written in it from the start: its words are fetched
+// while the program starts, and the parts around the room wait for both.
+const languageChosen = startLanguages(document.querySelector('header') || document.body);
 startPage();
-whenReady(() => {
+whenReady(() => languageChosen.then(() => {
   // The live line and the lesson describe the walk of the frame shown last.
   program.watchWalk();
   startMarkers();
@@ -36,4 +37,4 @@ whenReady(() => {
     startLesson();
     followWidth(lessonWidth);
   }
-});
+}));
