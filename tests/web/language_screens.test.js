@@ -39,10 +39,10 @@ async function openAt(fragment, options = {}) {
   return { page, errors, close: () => context.close() };
 }
 
-/// Every text of the page that is cut (wider or taller than a box that hides its overflow, or ended by
-/// an ellipsis) and every two texts of different elements whose boxes overlap, each said in a line.
-/// Texts are the rendered lines of each text node; a box that scrolls its overflow shows only the part
-/// of a text within it.
+/// Every text of the page that is cut (wider or taller than a box that hides its overflow, ended by an
+/// ellipsis, or running off the side of the screen) and every two texts of different elements whose
+/// boxes overlap, each said in a line. Texts are the rendered lines of each text node; a box that
+/// scrolls its overflow shows only the part of a text within it.
 function textFaults(page) {
   return page.evaluate(() => {
     const faults = [];
@@ -53,7 +53,8 @@ function textFaults(page) {
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const el = node.parentElement;
       if (!node.data.trim() || el.closest('script, style, noscript, select')) continue;
-      if (getComputedStyle(el).visibility !== 'visible') continue;
+      // Not shown: hidden, transparent, or below a closed <details>, whose boxes Chromium keeps.
+      if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
       const range = document.createRange();
       range.selectNodeContents(node);
       let lines = [...range.getClientRects()].filter((r) => r.width > 0.5 && r.height > 0.5)
@@ -81,6 +82,9 @@ function textFaults(page) {
           right: Math.min(r.right, inner.right), bottom: Math.min(r.bottom, inner.bottom) }))
           .filter((r) => r.right - r.left > 0.5 && r.bottom - r.top > 0.5);
       }
+      const across = document.documentElement.clientWidth;
+      if (lines.some((r) => r.left < -1 || r.right > across + 1))
+        faults.push(`${name(el)} ${said(node)}: runs off the side of the screen`);
       for (const r of lines) texts.push({ el, node, r });
     }
     // Two lines overlap when they share more than 2 px across and a quarter of the lower one's height:
@@ -96,6 +100,8 @@ function textFaults(page) {
           faults.push(`${name(a.el)} ${said(a.node)} overlaps ${name(b.el)} ${said(b.node)}`);
       }
     }
+    if (document.documentElement.scrollWidth > document.documentElement.clientWidth)
+      faults.push(`the page scrolls sideways: ${document.documentElement.scrollWidth} px on a screen of ${document.documentElement.clientWidth}`);
     return [...new Set(faults)];
   });
 }
@@ -107,18 +113,23 @@ const screens = [
 ];
 
 test('in the pseudo-language no text is cut and none overlaps another, on every screen', async () => {
+  const faults = {};
   for (const [width, height, density] of screens) {
     const { page, errors, close } = await openAt('#lang=qps', { viewport: { width, height }, deviceScaleFactor: density,
       isMobile: density > 1.5, hasTouch: density > 1.5 });
     // The pseudo-language's texts are the ones shown: a text left in English would hide a fault.
     assert.match(await page.textContent('#glossary-title'), /^⟦.*⟧$/, `${width} x ${height}: the pseudo-language is shown`);
-    // A path picked, so that its sentence and highlight are shown too.
-    await page.locator('#lesson-table tbody tr').first().click();
+    // A path picked, so that its sentence and highlight are shown too; then back at the top of the
+    // page, where the room, which stays on the screen while the text scrolls, covers no text.
+    await page.locator('#lesson-table tbody tr').nth(3).dispatchEvent('click');
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    assert.deepEqual(await textFaults(page), [], `${width} x ${height} at ${density}`);
+    const found = await textFaults(page);
+    if (found.length > 0) faults[`${width} x ${height} at ${density}`] = found;
     assert.deepEqual(errors, []);
     await close();
   }
+  assert.deepEqual(faults, {});
 });
 
 test('the room\'s pixels stay the program\'s, in its place on the screen, in Arabic and in the pseudo-language', async () => {

@@ -141,13 +141,15 @@ test('the room is drawn while its language\'s words are on their way, which neve
   await page.goto(url + '#lang=de');
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
   await web.assertPicture(page, null, null, 'drawn with the words held back');
-  const waiting = await page.evaluate(() => ({
-    lang: document.documentElement.lang,
-    shown: [...document.querySelectorAll('[data-t], [data-t-html]')]
-      .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility === 'visible')
-      .map((e) => e.dataset.t || e.dataset.tHtml),
-  }));
-  assert.deepEqual(waiting, { lang: 'en', shown: [] }, 'English words shown while the German ones were on their way');
+  const waiting = await page.evaluate(() => {
+    const laidOut = [...document.querySelectorAll('[data-t], [data-t-html]')].filter((e) => e.getClientRects().length > 0);
+    return {
+      lang: document.documentElement.lang,
+      shown: laidOut.filter((e) => getComputedStyle(e).visibility === 'visible').map((e) => e.dataset.t || e.dataset.tHtml),
+      waiting: laidOut.length > 0,
+    };
+  });
+  assert.deepEqual(waiting, { lang: 'en', shown: [], waiting: true }, 'English words shown while the German ones were on their way');
   release();
   await page.waitForFunction(() => window.varnotel.lesson && window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
   await assertLanguage(page, 'de', 'once its words arrived');
