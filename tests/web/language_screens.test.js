@@ -54,7 +54,7 @@ function textFaults(page) {
       const el = node.parentElement;
       if (!node.data.trim() || el.closest('script, style, noscript, select')) continue;
       // Not shown: hidden, transparent, or below a closed <details>, whose boxes Chromium keeps.
-      if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+      if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true, checkVisibilityCSS: true, checkOpacity: true })) continue;
       const range = document.createRange();
       range.selectNodeContents(node);
       let lines = [...range.getClientRects()].filter((r) => r.width > 0.5 && r.height > 0.5)

@@ -76,13 +76,19 @@ test('each language is chosen by the browser\'s language and by the link, and sh
   }
 });
 
-test('the menu changes the language, which the address keeps and a changed address follows', async () => {
+test('the menu changes the language, fetching its catalog once, and the address keeps it and is followed', async () => {
   const { page, errors, context, catalogs } = await openIn('#source=200,300&listener=600,300');
   await assertLanguage(page, 'en', 'at the start');
-  await page.locator('#language').selectOption('ar');
-  await page.waitForFunction(() => document.documentElement.lang === 'ar', null, { timeout: 5000 });
-  await assertLanguage(page, 'ar', 'by the menu');
-  assert.deepEqual(catalogs, fetchedFor('ar'), 'the catalogs fetched on the way to Arabic');
+  assert.deepEqual(catalogs, [catalogFile('en')], 'the catalogs fetched at the start');
+  // Each language by the menu, Arabic last: each change fetches the chosen language's catalog alone.
+  const chosen = Codes.filter((c) => c !== 'en');
+  for (const [k, code] of chosen.entries()) {
+    await page.locator('#language').selectOption(code);
+    await page.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
+    await assertLanguage(page, code, 'by the menu');
+    assert.deepEqual(catalogs, ['en', ...chosen.slice(0, k + 1)].map(catalogFile),
+      `the catalogs fetched on the way to ${code}`);
+  }
   assert.match(await page.evaluate(() => location.hash), /^#source=200,300&listener=600,300&lang=ar$/);
   // Moving a point rewrites the address: the language stays in it.
   await page.evaluate(() => window.varnotel.points.place('source', 300, 300));
@@ -93,14 +99,12 @@ test('the menu changes the language, which the address keeps and a changed addre
   await assertLanguage(page, 'de', 'by the address');
   const where = await page.evaluate(() => window.varnotel.points.read());
   assert.deepEqual(where.source, { x: 300, y: 300 });
-  // Each catalog is fetched once, however often its language is chosen.
-  for (const code of ['ar', 'en', 'de']) {
+  // A language chosen again is not fetched again.
+  for (const code of ['ar', 'en']) {
     await page.locator('#language').selectOption(code);
     await page.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
   }
-  assert.deepEqual(catalogs, [...fetchedFor('ar'), catalogFile('de')], 'the catalogs fetched');
-  await page.locator('#language').selectOption('en');
-  await page.waitForFunction(() => document.documentElement.lang === 'en', null, { timeout: 5000 });
+  assert.equal(catalogs.length, Codes.length, `each catalog fetched once: ${catalogs.join(', ')}`);
   await assertLanguage(page, 'en', 'back to English');
   assert.doesNotMatch(await page.evaluate(() => location.hash), /lang=/);
   assert.deepEqual(errors, []);
@@ -139,8 +143,7 @@ test('the room is drawn while its language\'s words are on their way, which neve
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url + '#lang=de');
-  await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
-  await web.assertPicture(page, null, null, 'drawn with the words held back');
+  // At once, the scripts run and the catalog asked for: no English word shows.
   const waiting = await page.evaluate(() => {
     const laidOut = [...document.querySelectorAll('[data-t], [data-t-html]')].filter((e) => e.getClientRects().length > 0);
     return {
@@ -150,6 +153,10 @@ test('the room is drawn while its language\'s words are on their way, which neve
     };
   });
   assert.deepEqual(waiting, { lang: 'en', shown: [], waiting: true }, 'English words shown while the German ones were on their way');
+  // The room does not wait for the words.
+  await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
+  await web.assertPicture(page, null, null, 'drawn with the words held back');
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en', 'the words were not held back');
   release();
   await page.waitForFunction(() => window.varnotel.lesson && window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
   await assertLanguage(page, 'de', 'once its words arrived');
