@@ -3,8 +3,9 @@
 // (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the
 // browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
 // frame), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
-// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture;
-// and the frames with the lesson's panels beside the room against the page without them (?lesson=off).
+// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture,
+// in English and in Arabic (its words fetched while the program starts); and the frames with the
+// lesson's panels beside the room against the page without them (?lesson=off).
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //        node bench/measure-web.js --size                 (the site's size only, no browser)
@@ -373,9 +374,12 @@ async function main() {
   const browser = await cdp.launch();
   try {
     printSiteSize();
-    const times = await firstPictureTimes(browser, url);
-    console.log(`first picture after the page load: median ${times[LoadRuns >> 1].toFixed(0)} ms, worst ` +
-      `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+    // In English, and in Arabic, whose catalog the page fetches while the program starts.
+    for (const [fragment, what] of [['', ''], ['#lang=ar', ' in Arabic']]) {
+      const times = await firstPictureTimes(browser, url + fragment);
+      console.log(`first picture after the page load${what}: median ${times[LoadRuns >> 1].toFixed(0)} ms, worst ` +
+        `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+    }
 
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),
