@@ -3,10 +3,17 @@
 // (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the
 // browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
 // frame), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
-// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture;
-// and the frames with the lesson's panels beside the room against the page without them (?lesson=off).
+// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture,
+// in English and in Arabic (its words fetched while the program starts); and the frames with the
+// lesson's panels beside the room against the page without them (?lesson=off).
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
+//        node bench/measure-web.js --size                 (the site's size only, no browser)
+//
+// The site's size is what a visitor downloads in one language, gzipped, against its budget: index.html,
+// every file it loads (its stylesheets, its script modules and those they import, the program's script
+// and WebAssembly) and the catalog of that language, fetched only when it is chosen; for each language,
+// the largest against the budget; then the whole folder.
 //
 // Each round measures every case for `seconds` (default 5) in its own window, the order turned by one
 // from round to round (default 4 rounds): on a shared machine the figures swing by half from one window
@@ -26,8 +33,11 @@ const zlib = require('node:zlib');
 const { spawn, execFile } = require('node:child_process');
 const cdp = require('./cdp.js');
 
-const seconds = Number(process.argv[2] || 5);
+const sizeOnly = process.argv[2] === '--size';
+const seconds = Number((!sizeOnly && process.argv[2]) || 5);
 const rounds = Number(process.argv[3] || 4);
+/// What a visitor may download in one language, gzipped, bytes.
+const SiteBudget = 150 * 1024;
 const root = path.resolve(__dirname, '..');
 const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
 /// Fresh page loads timed for the first picture.
@@ -128,14 +138,67 @@ async function cpuWindow(list, ms) {
   return { byType, total, wall };
 }
 
-function siteSize() {
-  let raw = 0, gzipped = 0;
+const gzipped = (bytes) => zlib.gzipSync(bytes, { level: 9 }).length;
+
+/// The whole site folder, raw and gzipped.
+function folderSize() {
+  let raw = 0, zipped = 0;
   for (const name of fs.readdirSync(siteDir)) {
     const bytes = fs.readFileSync(path.join(siteDir, name));
     raw += bytes.length;
-    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+    zipped += gzipped(bytes);
   }
-  return { raw, gzipped };
+  return { raw, gzipped: zipped };
+}
+
+/// The files index.html loads, by reading them: its stylesheets and its entry script, each module's
+/// imports, and every other file of the folder a script names in quotes (the program's script and
+/// WebAssembly); and apart the modules fetched only on demand (import('./x.js')), each a language's
+/// catalog.
+function pageFiles() {
+  const inFolder = (name) => fs.existsSync(path.join(siteDir, name));
+  const html = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const loaded = new Set(['index.html']);
+  const onDemand = new Set();
+  const scripts = [];
+  for (const m of html.matchAll(/<link rel="stylesheet" href="([\w.-]+)">/g)) loaded.add(m[1]);
+  for (const m of html.matchAll(/<script[^>]*\ssrc="([\w.-]+)"/g)) scripts.push(m[1]);
+  while (scripts.length > 0) {
+    const name = scripts.pop();
+    if (loaded.has(name) || !inFolder(name)) continue;
+    loaded.add(name);
+    if (!name.endsWith('.js')) continue;
+    const text = fs.readFileSync(path.join(siteDir, name), 'utf8');
+    for (const m of text.matchAll(/\bimport\(\s*'\.\/([\w.-]+\.js)'\s*\)/g)) onDemand.add(m[1]);
+    for (const m of text.matchAll(/^import\s[^;]*?from\s+'\.\/([\w.-]+\.js)'/gm)) scripts.push(m[1]);
+    for (const m of text.matchAll(/['"]([\w.-]+\.(?:js|wasm))['"]/g)) if (!onDemand.has(m[1])) scripts.push(m[1]);
+  }
+  for (const name of onDemand) loaded.delete(name);
+  return { loaded: [...loaded].sort(), onDemand: [...onDemand].sort() };
+}
+
+/// Prints the site's size as a visitor downloads it in each language, and the whole folder's.
+function printSiteSize() {
+  const size = (name) => {
+    const bytes = fs.readFileSync(path.join(siteDir, name));
+    return { raw: bytes.length, gzipped: gzipped(bytes) };
+  };
+  const { loaded, onDemand } = pageFiles();
+  const base = loaded.map(size).reduce((a, b) => ({ raw: a.raw + b.raw, gzipped: a.gzipped + b.gzipped }));
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  console.log(`the page as a visitor downloads it: index.html and the ${loaded.length - 1} files it loads ` +
+    `(${loaded.filter((n) => n !== 'index.html').join(', ')}): ${kb(base.raw)}, ${kb(base.gzipped)} gzipped`);
+  let largest = { name: 'English alone', gzipped: base.gzipped };
+  for (const name of onDemand) {
+    const own = size(name);
+    const total = base.gzipped + own.gzipped;
+    console.log(`  with ${name.padEnd(18)} ${kb(own.gzipped).padStart(9)}: ${kb(total).padStart(9)} gzipped`);
+    if (total > largest.gzipped) largest = { name: `with ${name}`, gzipped: total };
+  }
+  console.log(`site in one language, the largest (${largest.name}): ${kb(largest.gzipped)} gzipped, budget ` +
+    `${kb(SiteBudget)}: ${largest.gzipped <= SiteBudget ? 'within it' : 'OVER it'}`);
+  const folder = folderSize();
+  console.log(`the whole site folder (every language, the teacher's notes): ${kb(folder.raw)}, ${kb(folder.gzipped)} gzipped`);
 }
 
 const pageReady = 'window.varnotel && window.varnotel.framesShown() > 2';
@@ -302,15 +365,21 @@ const median = (v) => {
 
 async function main() {
   if (!fs.existsSync(path.join(siteDir, 'varnotel.wasm'))) throw new Error(`no site in ${siteDir}: build the web preset`);
+  if (sizeOnly) {
+    printSiteSize();
+    return;
+  }
   const { url, server } = await serve();
   const desktop = await startDesktop();
   const browser = await cdp.launch();
   try {
-    const size = siteSize();
-    console.log(`site: ${(size.raw / 1024).toFixed(1)} KB, ${(size.gzipped / 1024).toFixed(1)} KB gzipped`);
-    const times = await firstPictureTimes(browser, url);
-    console.log(`first picture after the page load: median ${times[LoadRuns >> 1].toFixed(0)} ms, worst ` +
-      `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+    printSiteSize();
+    // In English, and in Arabic, whose catalog the page fetches while the program starts.
+    for (const [fragment, what] of [['', ''], ['#lang=ar', ' in Arabic']]) {
+      const times = await firstPictureTimes(browser, url + fragment);
+      console.log(`first picture after the page load${what}: median ${times[LoadRuns >> 1].toFixed(0)} ms, worst ` +
+        `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
+    }
 
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),

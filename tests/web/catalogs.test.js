@@ -15,14 +15,15 @@ const placeholders = (text) => (text.match(/\{\w+\}/g) || []).sort();
 // The markup a text may carry, links and emphasis, compared by tag and target.
 const markup = (text) => (text.match(/<[^>]*>/g) || []).map((tag) => tag.replace(/\s+(?!href)[\w-]+="[^"]*"/g, '')).sort();
 
-test('every catalog holds exactly the English keys, with the same placeholders and markup', () => {
-  const en = i18n.Languages.find((l) => l.code === 'en').strings;
+test('every catalog holds exactly the English keys, with the same placeholders and markup', async () => {
+  const en = await i18n.loadCatalog('en');
   for (const lang of i18n.Languages) {
-    const keys = Object.keys(lang.strings);
+    const strings = await i18n.loadCatalog(lang.code);
+    const keys = Object.keys(strings);
     assert.deepEqual(Object.keys(en).filter((k) => !keys.includes(k)), [], `${lang.code}: texts missing`);
     assert.deepEqual(keys.filter((k) => !(k in en)), [], `${lang.code}: texts English does not have`);
     for (const key of keys) {
-      const text = lang.strings[key];
+      const text = strings[key];
       assert.ok(typeof text === 'string' && text.trim() !== '', `${lang.code} ${key}: empty`);
       assert.deepEqual(placeholders(text), placeholders(en[key]), `${lang.code} ${key}: placeholders`);
       assert.deepEqual(markup(text), markup(en[key]), `${lang.code} ${key}: markup`);
@@ -31,7 +32,7 @@ test('every catalog holds exactly the English keys, with the same placeholders a
 });
 
 test('every English text is used by the page, named in full where it is used', async () => {
-  const en = i18n.Languages.find((l) => l.code === 'en').strings;
+  const en = await i18n.loadCatalog('en');
   const sources = fs.readdirSync(siteDir)
     .filter((f) => /\.(js|html)$/.test(f) && !f.startsWith('strings_') && f !== 'varnotel.js')
     .map((f) => fs.readFileSync(path.join(siteDir, f), 'utf8')).join('\n');

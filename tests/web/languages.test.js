@@ -1,6 +1,7 @@
 // The page in every language in headless Chromium: chosen by the browser's language, by the link's
-// lang= and by the menu, each shows its own words (the activities, the glossary) with the right lang
-// and direction on the document, the address and "Copy link" keep the language, and the teacher's
+// lang= and by the menu, each shows its own words (the menu's label, the teacher's link, the
+// activities, the glossary) with the right lang and direction on the document, having fetched no
+// catalog but English and its own; the address and "Copy link" keep the language, and the teacher's
 // notes open in it, from the site and from the one-file page.
 'use strict';
 
@@ -17,16 +18,21 @@ const Codes = ['en', 'de', 'fr', 'es', 'pt-BR', 'zh-CN', 'ar'];
 let url, browser;
 web.siteForTests(test, (started) => ({ url, browser } = started));
 
-/// Opens the page at `fragment` with the browser's language `locale` and waits for the panels.
+const catalogFile = (code) => `strings_${code.replace(/-/g, '_')}.js`;
+
+/// Opens the page at `fragment` with the browser's language `locale` (navigator.languages and the
+/// Accept-Language header) and waits for the panels; `catalogs` lists the catalogs it fetches, in order.
 async function openIn(fragment, locale = 'en-US') {
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale });
   const page = await context.newPage();
   const errors = [];
+  const catalogs = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('request', (r) => { const m = /\/(strings_\w+\.js)$/.exec(new URL(r.url()).pathname); if (m) catalogs.push(m[1]); });
   await page.goto(url + fragment);
   await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
     window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
-  return { page, errors, context };
+  return { page, errors, context, catalogs };
 }
 
 /// Asserts that `page` shows `code`'s words, lang and direction.
@@ -37,35 +43,52 @@ async function assertLanguage(page, code, how) {
     heading: document.getElementById('try-this-title').textContent,
     term: document.getElementById('term-echo').textContent,
     hear: document.querySelector('#activity-near-wall .activity-hear').textContent,
+    glossary: document.getElementById('glossary-title').textContent,
     menu: document.getElementById('language').value,
+    menuLabel: document.querySelector('label.language span').textContent,
     teacher: document.getElementById('teacher-link').getAttribute('href'),
+    teacherWords: document.getElementById('teacher-link').textContent,
   }));
   assert.deepEqual(shown, {
     lang: code, dir: code === 'ar' ? 'rtl' : 'ltr', heading: words['activities.heading'],
-    term: words['glossary.echo.term'], hear: words['activities.hear'], menu: code,
-    teacher: code === 'en' ? 'teacher.html' : `teacher.html#lang=${code}`,
+    term: words['glossary.echo.term'], hear: words['activities.hear'], glossary: words['glossary.heading'],
+    menu: code, menuLabel: words['page.language'],
+    teacher: code === 'en' ? 'teacher.html' : `teacher.html#lang=${code}`, teacherWords: words['page.teacher-link'],
   }, `${code} ${how}`);
 }
+
+/// The catalogs a page in `code` may have fetched: English, the page's own, and its language's.
+const fetchedFor = (code) => [...new Set(['en', code].map(catalogFile))];
 
 test('each language is chosen by the browser\'s language and by the link, and shows its own words', async () => {
   for (const code of Codes) {
     const byBrowser = await openIn('', code === 'pt-BR' ? 'pt-BR' : code === 'zh-CN' ? 'zh-CN' : code);
     await assertLanguage(byBrowser.page, code, 'by the browser');
     assert.deepEqual(byBrowser.errors, []);
+    assert.deepEqual(byBrowser.catalogs, fetchedFor(code), `${code} by the browser: the catalogs fetched`);
     await byBrowser.context.close();
-    // The link wins over the browser.
+    // The link wins over the browser, whose language's catalog is then never fetched.
     const byLink = await openIn(`#source=200,300&listener=600,300&lang=${code}`, 'fr-FR');
     await assertLanguage(byLink.page, code, 'by the link');
     assert.deepEqual(byLink.errors, []);
+    assert.deepEqual(byLink.catalogs, fetchedFor(code), `${code} by the link: the catalogs fetched`);
     await byLink.context.close();
   }
 });
 
-test('the menu changes the language, which the address keeps and a changed address follows', async () => {
-  const { page, errors, context } = await openIn('#source=200,300&listener=600,300');
+test('the menu changes the language, fetching its catalog once, and the address keeps it and is followed', async () => {
+  const { page, errors, context, catalogs } = await openIn('#source=200,300&listener=600,300');
   await assertLanguage(page, 'en', 'at the start');
-  await page.locator('#language').selectOption('ar');
-  await assertLanguage(page, 'ar', 'by the menu');
+  assert.deepEqual(catalogs, [catalogFile('en')], 'the catalogs fetched at the start');
+  // Each language by the menu, Arabic last: each change fetches the chosen language's catalog alone.
+  const chosen = Codes.filter((c) => c !== 'en');
+  for (const [k, code] of chosen.entries()) {
+    await page.locator('#language').selectOption(code);
+    await page.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
+    await assertLanguage(page, code, 'by the menu');
+    assert.deepEqual(catalogs, ['en', ...chosen.slice(0, k + 1)].map(catalogFile),
+      `the catalogs fetched on the way to ${code}`);
+  }
   assert.match(await page.evaluate(() => location.hash), /^#source=200,300&listener=600,300&lang=ar$/);
   // Moving a point rewrites the address: the language stays in it.
   await page.evaluate(() => window.varnotel.points.place('source', 300, 300));
@@ -76,7 +99,12 @@ test('the menu changes the language, which the address keeps and a changed addre
   await assertLanguage(page, 'de', 'by the address');
   const where = await page.evaluate(() => window.varnotel.points.read());
   assert.deepEqual(where.source, { x: 300, y: 300 });
-  await page.locator('#language').selectOption('en');
+  // A language chosen again is not fetched again.
+  for (const code of ['ar', 'en']) {
+    await page.locator('#language').selectOption(code);
+    await page.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 5000 });
+  }
+  assert.equal(catalogs.length, Codes.length, `each catalog fetched once: ${catalogs.join(', ')}`);
   await assertLanguage(page, 'en', 'back to English');
   assert.doesNotMatch(await page.evaluate(() => location.hash), /lang=/);
   assert.deepEqual(errors, []);
@@ -103,5 +131,35 @@ test('the teacher\'s notes open in the language of their link, from the site and
   await opened.waitForLoadState();
   assert.equal(await opened.locator('h1').textContent(), catalog('fr')['teacher.intro.2']);
   assert.equal(await opened.evaluate(() => document.documentElement.lang), 'fr');
+  await context.close();
+});
+
+test('the room is drawn while its language\'s words are on their way, which never show in English meanwhile', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale: 'en-US' });
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await context.route('**/strings_de.js', async (route) => { await held; await route.continue(); });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + '#lang=de');
+  // At once, the scripts run and the catalog asked for: no English word shows.
+  const waiting = await page.evaluate(() => {
+    const laidOut = [...document.querySelectorAll('[data-t], [data-t-html]')].filter((e) => e.getClientRects().length > 0);
+    return {
+      lang: document.documentElement.lang,
+      shown: laidOut.filter((e) => getComputedStyle(e).visibility === 'visible').map((e) => e.dataset.t || e.dataset.tHtml),
+      waiting: laidOut.length > 0,
+    };
+  });
+  assert.deepEqual(waiting, { lang: 'en', shown: [], waiting: true }, 'English words shown while the German ones were on their way');
+  // The room does not wait for the words.
+  await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
+  await web.assertPicture(page, null, null, 'drawn with the words held back');
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en', 'the words were not held back');
+  release();
+  await page.waitForFunction(() => window.varnotel.lesson && window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
+  await assertLanguage(page, 'de', 'once its words arrived');
+  assert.deepEqual(errors, []);
   await context.close();
 });

@@ -41,7 +41,10 @@ for (const name of files.filter((f) => f.endsWith('.css')))
 // Our modules use only these forms, each statement on its own lines:
 //   import { a, b as c } from './x.js';      import * as x from './x.js';
 //   export function f / export async function f / export const|let|class a ... / export { a, b };
+// and, anywhere in an expression, import('./x.js') with the path written out, which here is the module
+// already at hand (a promise of it resolved), so that the page holds every module it may fetch.
 const importPattern = /^import\s+(\{[^}]*\}|\*\s+as\s+\w+)\s+from\s+'\.\/([\w.-]+\.js)';[ \t]*$/gm;
+const dynamicImportPattern = /\bimport\(\s*'\.\/([\w.-]+\.js)'\s*\)/g;
 const modules = new Map();  // name -> its bundled text, in the order they must run
 
 function variableOf(name) {
@@ -59,6 +62,15 @@ function bundle(name, chain) {
     if (what.startsWith('*')) return `const ${what.replace(/^\*\s+as\s+/, '')} = ${variableOf(from)};`;
     return `const ${what.replace(/\s+as\s+/g, ': ')} = ${variableOf(from)};`;
   });
+  text = text.replace(dynamicImportPattern, (_, from) => {
+    bundle(from, [...chain, name]);
+    return `Promise.resolve(${variableOf(from)})`;
+  });
+  const dynamic = /\bimport\s*\(/.exec(text);
+  if (dynamic) {
+    const line = text.slice(0, dynamic.index).split('\n').length;
+    refuse(`${name}:${line}: import( with anything but a path written out as './file.js' cannot be bundled`);
+  }
   if (/^\s*import\b/m.test(text)) refuse(`${name} has an import the bundler does not read`);
   text = text.replace(/^export\s+((?:async\s+)?function\*?|const|let|class)\s+(\w+)/gm, (_, kind, binding) => {
     bindings.push(binding);

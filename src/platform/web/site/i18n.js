@@ -1,25 +1,32 @@
 // The page's words in the reader's language: one catalog per language, keyed by name, with
 // placeholders such as {ms} for numbers, which Intl.NumberFormat writes as that language does. English
-// is the source; a key a catalog lacks falls back to it. The choice is pure where it can be, so that
-// node can test it; setLanguage puts it on the document.
+// is the source, comes with the page and is the fallback: a key a catalog lacks is said in English.
+// Every other catalog is fetched only when its language is chosen, so that a visitor downloads the
+// words of one language. The choice is pure where it can be, so that node can test it; setLanguage puts
+// it on the document.
 import { strings as en } from './strings_en.js';
-import { strings as de } from './strings_de.js';
-import { strings as fr } from './strings_fr.js';
-import { strings as es } from './strings_es.js';
-import { strings as ptBR } from './strings_pt_BR.js';
-import { strings as zhCN } from './strings_zh_CN.js';
-import { strings as ar } from './strings_ar.js';
 
 /// Every language of the page, each named in itself, in the order of the menu.
 export const Languages = Object.freeze([
-  { code: 'en', name: 'English', dir: 'ltr', strings: en },
-  { code: 'de', name: 'Deutsch', dir: 'ltr', strings: de },
-  { code: 'fr', name: 'Français', dir: 'ltr', strings: fr },
-  { code: 'es', name: 'Español', dir: 'ltr', strings: es },
-  { code: 'pt-BR', name: 'Português (Brasil)', dir: 'ltr', strings: ptBR },
-  { code: 'zh-CN', name: '中文（简体）', dir: 'ltr', strings: zhCN },
-  { code: 'ar', name: 'العربية', dir: 'rtl', strings: ar },
+  { code: 'en', name: 'English', dir: 'ltr' },
+  { code: 'de', name: 'Deutsch', dir: 'ltr' },
+  { code: 'fr', name: 'Français', dir: 'ltr' },
+  { code: 'es', name: 'Español', dir: 'ltr' },
+  { code: 'pt-BR', name: 'Português (Brasil)', dir: 'ltr' },
+  { code: 'zh-CN', name: '中文（简体）', dir: 'ltr' },
+  { code: 'ar', name: 'العربية', dir: 'rtl' },
 ]);
+
+// Each catalog's module, its path written out where it is imported: the one-file page's bundler then
+// holds them all, so that page has every language without fetching anything.
+const fetchers = {
+  de: () => import('./strings_de.js'),
+  fr: () => import('./strings_fr.js'),
+  es: () => import('./strings_es.js'),
+  'pt-BR': () => import('./strings_pt_BR.js'),
+  'zh-CN': () => import('./strings_zh_CN.js'),
+  ar: () => import('./strings_ar.js'),
+};
 
 /// The pseudo-language of the screen tests: every text 40 % longer and accented, so that a text cut
 /// short or overlapping shows; chosen only by the link (lang=qps), never offered in the menu.
@@ -40,9 +47,33 @@ export function pseudoText(text) {
   return `⟦${out}${'·'.repeat(Math.ceil(plain * 0.4))}⟧`;
 }
 
-const pseudo = Object.freeze(Object.fromEntries(Object.entries(en).map(([k, v]) => [k, pseudoText(v)])));
 const byCode = new Map(Languages.map((l) => [l.code, l]));
-byCode.set(PseudoCode, { code: PseudoCode, name: 'Pseudo', dir: 'ltr', strings: pseudo });
+byCode.set(PseudoCode, { code: PseudoCode, name: 'Pseudo', dir: 'ltr' });
+
+/// The catalogs at hand, by code: English from the start, the others once fetched.
+const catalogs = new Map([['en', en]]);
+/// The catalogs asked for, by code: each fetched once, however often it is chosen.
+const asked = new Map();
+
+/// Resolves to the catalog of `code` (a code the page knows), fetching it the first time.
+export function loadCatalog(code) {
+  if (catalogs.has(code)) return Promise.resolve(catalogs.get(code));
+  if (!asked.has(code)) {
+    const fetched = code === PseudoCode
+      ? Promise.resolve({ strings: Object.fromEntries(Object.entries(en).map(([k, v]) => [k, pseudoText(v)])) })
+      : fetchers[code]();
+    asked.set(code, fetched.then((module) => {
+      const strings = Object.freeze(module.strings);
+      catalogs.set(code, strings);
+      return strings;
+    }, (e) => {
+      // A catalog that did not arrive may arrive when it is chosen again.
+      asked.delete(code);
+      throw e;
+    }));
+  }
+  return asked.get(code);
+}
 
 /// The page's language for a link's `lang` (or null) and the browser's preferred languages: the
 /// link's where the page has it, else the first preferred language the page has (by its main part:
@@ -69,10 +100,11 @@ export const language = () => ({ code: current.code, name: current.name, dir: cu
 export const knownLanguage = (code) => byCode.has(code);
 
 /// The text of `key` in `code`'s catalog (English where it lacks it) with `params` put in for its
-/// placeholders: numbers written as the language writes them, anything else as it is.
+/// placeholders: numbers written as the language writes them, anything else as it is. A catalog not
+/// fetched yet (see loadCatalog) gives the English text, its numbers still written `code`'s way.
 export function textIn(code, key, params) {
   const lang = byCode.get(code) || current;
-  const template = lang.strings[key] ?? en[key];
+  const template = (catalogs.get(lang.code) || en)[key] ?? en[key];
   if (template === undefined) throw new Error(`no text "${key}"`);
   if (!params) return template;
   return template.replace(/\{(\w+)\}/g, (whole, name) => {
@@ -115,14 +147,31 @@ export function applyTexts(root) {
   }
 }
 
-/// Puts the language of `code` on the document (lang, dir, every text) and tells the listeners.
-export function setLanguage(code) {
-  current = byCode.get(code) || byCode.get('en');
+let asking = 0;
+
+/// Puts the language of `code` (English for a code the page does not know) on the document (lang, dir,
+/// every text) once its catalog is at hand, and tells the listeners; resolves to the code put on. A
+/// later call wins over an earlier one whose catalog is still on its way. A catalog that cannot be
+/// fetched leaves the language as it was, said on the console; the promise never fails.
+export async function setLanguage(code) {
+  const wanted = byCode.get(code) || byCode.get('en');
+  const ask = ++asking;
+  try {
+    await loadCatalog(wanted.code);
+  } catch (e) {
+    console.warn(`the words in ${wanted.name} did not arrive: ${(e && e.message) || e}`);
+    document.documentElement.classList.remove('words-pending');
+    return current.code;
+  }
+  if (ask !== asking) return current.code;
+  current = wanted;
   const root = document.documentElement;
   root.lang = current.code === PseudoCode ? 'en' : current.code;
   root.dir = current.dir;
   applyTexts(document);
+  root.classList.remove('words-pending');
   for (const listener of listeners) listener(current.code);
+  return current.code;
 }
 
 /// Calls `listener(code)` after every change of language.

@@ -17,9 +17,10 @@ export function withLanguage(fragment, code) {
   return fields.toString().replace(/%2C/g, ',');
 }
 
-/// Chooses the page's language and puts the menu into `place` (an element of the header).
+/// Chooses the page's language and puts the menu into `place` (an element of the header); resolves
+/// once the page is written in it (its catalog fetched, while the program starts).
 export function startLanguages(place) {
-  setLanguage(chooseLanguage(linkLanguage(), navigator.languages || [navigator.language]));
+  const chosen = setLanguage(chooseLanguage(linkLanguage(), navigator.languages || [navigator.language]));
   const label = document.createElement('label');
   label.className = 'language';
   const words = document.createElement('span');
@@ -47,4 +48,5 @@ export function startLanguages(place) {
     if (code !== language().code && Languages.some((l) => l.code === code)) setLanguage(code);
   });
   onLanguage((code) => { if (menu.value !== code) menu.value = code; });
+  return chosen;
 }

@@ -25,10 +25,11 @@ window.varnotel = {
   roomRefusal: program.roomRefusalWords,
 };
 
-// The language first, so that every part is written in it from the start.
-startLanguages(document.querySelector('header') || document.body);
+// The language first, so that every part is written in it from the start: its words are fetched
+// while the program starts, and the parts around the room wait for both.
+const languageChosen = startLanguages(document.querySelector('header') || document.body);
 startPage();
-whenReady(() => {
+whenReady(() => languageChosen.then(() => {
   // The live line and the lesson describe the walk of the frame shown last.
   program.watchWalk();
   startMarkers();
@@ -37,4 +38,4 @@ whenReady(() => {
     startLesson();
     followWidth(lessonWidth);
   }
-});
+}));
