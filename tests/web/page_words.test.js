@@ -99,7 +99,11 @@ test('a change of language rewrites the status line and the live line at once, r
   const { page, errors, context } = await open('#source=200,300&listener=600,300');
   const status = () => page.textContent('#status');
   const where = () => page.textContent('#where');
-  const choose = (code) => page.locator('#language').selectOption(code);
+  // A language's words arrive a moment after it is chosen; the page writes them all in one go.
+  const choose = async (code) => {
+    await page.locator('#language').selectOption(code);
+    await page.waitForFunction((c) => document.documentElement.lang === c, code, { timeout: 10000 });
+  };
   await page.waitForFunction(() => window.varnotel.lesson.placed, null, { timeout: 20000 });
 
   await choose('es');
