@@ -272,11 +272,16 @@ test('in German the table has decimal commas and German words; a change of langu
   await page.close();
 });
 
-test('axe-core finds nothing to fault with the panels shown', async () => {
-  const { page } = await openLesson('');
-  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
-  assert.deepEqual(found, []);
-  await page.close();
+test('axe-core finds nothing to fault with the panels shown, in English, Arabic and Chinese', async () => {
+  for (const fragment of ['', '#lang=ar', '#lang=zh-CN']) {
+    const { page } = await openLesson(fragment);
+    // A path picked and the mirrored rooms shown: their words, names and labels in the language too.
+    await page.locator('#lesson-table tbody tr').nth(3).click();
+    await page.locator('input[name=view][value=mirrored]').check();
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
+    assert.deepEqual(found, [], fragment || 'English');
+    await page.close();
+  }
 });
