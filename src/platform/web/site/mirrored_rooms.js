@@ -35,6 +35,8 @@ function make(name, attributes, parent) {
   return node;
 }
 
+/// Whether the boxes `a` and `b`, [left, right, top, bottom], overlap.
+const meets = (a, b) => a[0] < b[1] && b[0] < a[1] && a[2] < b[3] && b[2] < a[3];
 /// About how wide `text` is, in ems: a Chinese character is about one em, other letters about 0.62.
 const textWidth = (text) => [...text].reduce((sum, c) => sum + (/[\u2E80-\uFFEF]/.test(c) ? 1 : 0.62), 0);
 
@@ -137,6 +139,10 @@ function draw() {
   const [lx, ly] = unfolded(table.listener[0], table.listener[1]);
   const r = MarkPx * unit, size = textPx * unit;
   const shown = table.paths.filter((p) => p.order <= level);
+  // The listener's mark and label, [left, right, top, bottom], which the source's label keeps clear of.
+  const listenerText = t('mirror.label.listener');
+  const listenerBoxes = [[lx - r * 1.3, lx + r * 1.3, ly - r * 1.3, ly + r * 1.3],
+    [lx + r * 1.8, lx + r * 1.8 + textWidth(listenerText) * size, ly + r * 1.2 - size * 0.2, ly + r * 1.2 + size]];
   // The farthest first, so that nearer images and their lines stay on top where they meet.
   for (const path of shown.sort((a, b) => b.order - a.order || b.rank - a.rank)) {
     const [x, y] = unfolded(path.image[0], path.image[1]);
@@ -160,16 +166,29 @@ function draw() {
     // Kept inside the view at its edges.
     const text = path.order === 0 ? t('mirror.label.source') : t('mirror.label.image', cell(path));
     const reach = r * 1.5 + textWidth(text) * size;
+    // The source's label clear of the listener's mark and label, which a long word such as
+    // "Schallquelle" can reach: below its mark first, which keeps it off the labels of the images
+    // beside it, else on its other side.
+    let baseline = y - r * 1.2;
+    if (source) {
+      const labelAt = (s, at) => (s > 0 ? [x + r * 1.5, x + reach] : [x - reach, x - r * 1.5]).concat([at - size, at + size * 0.25]);
+      const clear = (s, at) => !listenerBoxes.some((box) => meets(labelAt(s, at), box));
+      const below = y + r * 1.2 + size * 0.8;
+      if (!clear(side, baseline)) {
+        if (clear(side, below)) baseline = below;
+        else if (clear(-side, baseline)) side = -side;
+      }
+    }
     if (x - reach < 0) side = 1;
     if (x + reach > ViewWidth) side = -1;
-    const label = make('text', { x: x + side * r * 1.5, y: y - r * 1.2, 'text-anchor': anchor(side),
+    const label = make('text', { x: x + side * r * 1.5, y: baseline, 'text-anchor': anchor(side),
       'data-rank': path.rank, class: 'mirror-label' }, labels);
     label.textContent = text;
   }
   make('path', { d: shapePath(ListenerShape, lx, ly, r * 1.3), fill: 'none', stroke: ListenerColour,
     class: 'mirror-listener' }, marks);
   make('text', { x: lx + r * 1.8, y: ly + r * 1.2 + size * 0.8, 'text-anchor': anchor(1),
-    class: 'mirror-label mirror-listener-label' }, labels).textContent = t('mirror.label.listener');
+    class: 'mirror-label mirror-listener-label' }, labels).textContent = listenerText;
   highlight();
 }
 
