@@ -272,6 +272,28 @@ test('in German the table has decimal commas and German words; a change of langu
   await page.close();
 });
 
+test('in every language the mirrored rooms\' labels of the source and the listener stay clear of each other and of the marks', async () => {
+  for (const fragment of ['#source=150,420&listener=610,180', '#source=300,300&listener=420,300', '#source=420,300&listener=300,300']) {
+    const { page, errors } = await openLesson(fragment);
+    await page.locator('input[name=view][value=mirrored]').check();
+    for (const code of ['en', 'de', 'fr', 'es', 'pt-BR', 'zh-CN', 'ar']) {
+      await page.locator('#language').selectOption(code);
+      await page.waitForFunction((c) => document.querySelector('#mirrored-rooms .mirror-listener-label').textContent ===
+        c, catalog(code)['mirror.label.listener']);
+      const boxes = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(`#mirrored-rooms ${selector}`).getBoundingClientRect().toJSON();
+        return { source: box('.mirror-label[data-rank="1"]'), listener: box('.mirror-listener-label'),
+          listenerMark: box('.mirror-listener'), sourceMark: box('.mirror-source .mirror-mark') };
+      });
+      const meets = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+      for (const [one, other] of [['source', 'listener'], ['source', 'listenerMark'], ['listener', 'sourceMark']])
+        assert.ok(!meets(boxes[one], boxes[other]), `${fragment} in ${code}: the ${one} label meets the ${other}`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
 test('axe-core finds nothing to fault with the panels shown, in English, Arabic and Chinese', async () => {
   for (const fragment of ['', '#lang=ar', '#lang=zh-CN']) {
     const { page } = await openLesson(fragment);

@@ -139,10 +139,18 @@ function draw() {
   const [lx, ly] = unfolded(table.listener[0], table.listener[1]);
   const r = MarkPx * unit, size = textPx * unit;
   const shown = table.paths.filter((p) => p.order <= level);
-  // The listener's mark and label, [left, right, top, bottom], which the source's label keeps clear of.
+  // The listener's label below its mark, on the side away from the source's mark where it would meet
+  // it; then the listener's mark and label, [left, right, top, bottom], which the source's label keeps
+  // clear of.
   const listenerText = t('mirror.label.listener');
-  const listenerBoxes = [[lx - r * 1.3, lx + r * 1.3, ly - r * 1.3, ly + r * 1.3],
-    [lx + r * 1.8, lx + r * 1.8 + textWidth(listenerText) * size, ly + r * 1.2 - size * 0.2, ly + r * 1.2 + size]];
+  const [sx, sy] = unfolded(table.source[0], table.source[1]);
+  const sourceBox = [sx - r * 1.3, sx + r * 1.3, sy - r * 1.3, sy + r * 1.3];
+  const listenerLabelAt = (s) => {
+    const near = lx + s * r * 1.8, far = near + s * textWidth(listenerText) * size;
+    return [Math.min(near, far), Math.max(near, far), ly + r * 1.2 - size * 0.2, ly + r * 1.2 + size];
+  };
+  const listenerSide = meets(listenerLabelAt(1), sourceBox) && !meets(listenerLabelAt(-1), sourceBox) ? -1 : 1;
+  const listenerBoxes = [[lx - r * 1.3, lx + r * 1.3, ly - r * 1.3, ly + r * 1.3], listenerLabelAt(listenerSide)];
   // The farthest first, so that nearer images and their lines stay on top where they meet.
   for (const path of shown.sort((a, b) => b.order - a.order || b.rank - a.rank)) {
     const [x, y] = unfolded(path.image[0], path.image[1]);
@@ -187,7 +195,7 @@ function draw() {
   }
   make('path', { d: shapePath(ListenerShape, lx, ly, r * 1.3), fill: 'none', stroke: ListenerColour,
     class: 'mirror-listener' }, marks);
-  make('text', { x: lx + r * 1.8, y: ly + r * 1.2 + size * 0.8, 'text-anchor': anchor(1),
+  make('text', { x: lx + listenerSide * r * 1.8, y: ly + r * 1.2 + size * 0.8, 'text-anchor': anchor(listenerSide),
     class: 'mirror-label mirror-listener-label' }, labels).textContent = listenerText;
   highlight();
 }
