@@ -6,7 +6,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { execFileSync } = require('node:child_process');
+const path = require('node:path');
 const web = require('./browser.js');
+
+const catalogDir = path.join(__dirname, '..', '..', 'src', 'platform', 'web', 'site', 'catalogs');
+const catalog = (code) => JSON.parse(fs.readFileSync(path.join(catalogDir, `${code}.json`), 'utf8'));
 
 let url, browser;
 web.siteForTests(test, (started) => ({ url, browser } = started));
@@ -171,13 +175,14 @@ test('a bad link or setting is refused with a note, never a broken page', async 
   await page.close();
 });
 
-test('the settings take a decimal comma or point in any language, and a refusal is in the user\'s notation', async () => {
+test('the settings take a decimal comma or point in any language, ask about a thousands mark, and refuse in the user\'s words', async () => {
   const cases = [
-    // [the browser's language, the reflection factor as shown at first, an example in the user's notation]
-    ['de-DE', '0,8', '0,8'],
-    ['en-US', '0.8', '0.8'],
+    // [the browser's language, the page's language, the reflection factor as shown at first, an example in its notation]
+    ['de-DE', 'de', '0,8', '0,8'],
+    ['en-US', 'en', '0.8', '0.8'],
   ];
-  for (const [locale, shown, example] of cases) {
+  for (const [locale, code, shown, example] of cases) {
+    const words = catalog(code);
     const context = await browser.newContext({ locale, viewport: { width: 1100, height: 900 } });
     const page = await context.newPage();
     await page.goto(url);
@@ -193,21 +198,112 @@ test('the settings take a decimal comma or point in any language, and a refusal 
       assert.match(await page.evaluate(() => location.hash), new RegExp(`&reflection=${read}(&lang=[\\w-]+)?$`), `${locale}: "${typed}"`);
     }
     await page.fill('#lesson-reflection', '2');
-    const refusal = await page.textContent('#lesson-message');
-    assert.match(refusal, new RegExp(`above 0 and at most 1\\b.*such as ${example}\\.$`), `${locale}: "${refusal}"`);
+    assert.equal(await page.textContent('#lesson-message'),
+      words['settings.reflection-range'].replace('{max}', '1').replace('{example}', example), locale);
+    assert.equal(await page.getAttribute('#lesson-reflection', 'aria-invalid'), 'true');
+    assert.equal(await page.getAttribute('#lesson-width', 'aria-invalid'), 'false');
     await page.fill('#lesson-reflection', '0,8');
     await page.fill('#lesson-width', '12,5');
     assert.equal(await page.textContent('#lesson-message'), '', `${locale}: "12,5" m refused`);
     await page.waitForFunction(() => window.varnotel.lesson.width === 12.5, null, { timeout: 3000 });
+    // "1,000" is 1 to a German and 1000 to an English reader: asked about, and the room stays as it was.
+    await page.fill('#lesson-width', '1,000');
+    assert.equal(await page.textContent('#lesson-message'), words['settings.width-unclear']
+      .replace('{typed}', '1,000').replace(/\{small\}/g, '1').replace(/\{large\}/g, '1000'), locale);
+    assert.equal(await page.getAttribute('#lesson-width', 'aria-invalid'), 'true');
+    assert.equal(await page.evaluate(() => window.varnotel.lesson.width), 12.5, `${locale}: "1,000" was read as a number`);
     await context.close();
   }
 });
 
-test('axe-core finds nothing to fault with the panels shown', async () => {
-  const { page } = await openLesson('');
-  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
-  assert.deepEqual(found, []);
+test('in German the table has decimal commas and German words; a change of language rewrites the panels and keeps the settings', async () => {
+  const de = catalog('de'), ar = catalog('ar'), fr = catalog('fr');
+  const { page, errors } = await openLesson('#source=150,420&listener=610,180&width=12.5&reflection=0.6&lang=de');
+  const shown = () => page.evaluate(() => ({
+    width: document.getElementById('lesson-width').value, reflection: document.getElementById('lesson-reflection').value,
+    caption: document.querySelector('#lesson-table caption').textContent,
+    heads: [...document.querySelectorAll('#lesson-table thead th')].map((th) => th.textContent),
+    row: [...document.querySelector('#lesson-table tbody tr').cells].map((td) => td.textContent),
+    sentence: document.getElementById('path-sentence').textContent,
+    stepper: [...document.querySelectorAll('#walls-choice label')].map((l) => l.textContent.trim()),
+    values: [window.varnotel.lesson.width, window.varnotel.lesson.reflection],
+  }));
+  let now = await shown();
+  assert.equal(now.caption, de['table.caption.delay']);
+  assert.deepEqual(now.heads.slice(0, 4), [de['table.heard'], de['table.walls'], de['table.delay'], de['table.gain']]);
+  assert.equal(now.row[1], de['table.walls.none']);
+  assert.match(now.row[2], /^\d+,\d{3}$/, 'the delay with a decimal comma');
+  assert.match(now.row[3], /^0,\d{3,}$/, 'the gain with a decimal comma');
+  assert.deepEqual([now.width, now.reflection], ['12,5', '0,6']);
+  await page.locator('#lesson-table tbody tr').nth(3).click();
+  assert.match((await shown()).sentence, /^Weg \d+: prallt /);
+
+  // The menu: every number and word anew, the values the same.
+  await page.locator('#language').selectOption('ar');
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  now = await shown();
+  assert.deepEqual([now.width, now.reflection], ['\u0661\u0662\u066B\u0665', '\u0660\u066B\u0666']);
+  assert.deepEqual(now.values, [12.5, 0.6]);
+  assert.equal(now.caption, ar['table.caption.delay']);
+  assert.match(now.row[2], /^[\u0660-\u0669]+\u066B[\u0660-\u0669]{3}$/, 'the delay in Arabic digits');
+  assert.match(now.sentence, /^المسار [\u0660-\u0669]+: ينعكس /);
+  assert.deepEqual(now.stepper, ['\u0660', '\u0661', '\u0662', '\u0663']);
+  assert.match(await page.evaluate(() => location.hash), /&width=12\.5&reflection=0\.6&lang=ar$/);
+  // The mirrored rooms read right to left, but stay geometry: the listener's label stands right of its mark.
+  await page.locator('input[name=view][value=mirrored]').check();
+  const listener = await page.evaluate(() => {
+    const label = document.querySelector('#mirrored-rooms .mirror-listener-label');
+    return { text: label.textContent, label: label.getBoundingClientRect().toJSON(),
+      mark: document.querySelector('#mirrored-rooms .mirror-listener').getBoundingClientRect().toJSON() };
+  });
+  assert.equal(listener.text, ar['mirror.label.listener']);
+  assert.ok(listener.label.left >= listener.mark.right - 1, `the label ${JSON.stringify(listener.label)} runs over its mark`);
+
+  // A refusal is rewritten in the next language, the text typed kept as typed.
+  await page.fill('#lesson-width', '2.500');
+  await page.locator('#language').selectOption('fr');
+  await page.waitForFunction(() => document.documentElement.lang === 'fr');
+  assert.equal(await page.inputValue('#lesson-width'), '2.500');
+  assert.equal(await page.textContent('#lesson-message'), fr['settings.width-unclear']
+    .replace('{typed}', '2.500').replace(/\{small\}/g, '2,5').replace(/\{large\}/g, '2500'));
+  assert.equal(await page.inputValue('#lesson-reflection'), '0,6');
+  assert.deepEqual(await page.evaluate(() => [window.varnotel.lesson.width, window.varnotel.lesson.reflection]), [12.5, 0.6]);
+  assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('in every language the mirrored rooms\' labels of the source and the listener stay clear of each other and of the marks', async () => {
+  for (const fragment of ['#source=150,420&listener=610,180', '#source=300,300&listener=420,300', '#source=420,300&listener=300,300']) {
+    const { page, errors } = await openLesson(fragment);
+    await page.locator('input[name=view][value=mirrored]').check();
+    for (const code of ['en', 'de', 'fr', 'es', 'pt-BR', 'zh-CN', 'ar']) {
+      await page.locator('#language').selectOption(code);
+      await page.waitForFunction((c) => document.querySelector('#mirrored-rooms .mirror-listener-label').textContent ===
+        c, catalog(code)['mirror.label.listener']);
+      const boxes = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(`#mirrored-rooms ${selector}`).getBoundingClientRect().toJSON();
+        return { source: box('.mirror-label[data-rank="1"]'), listener: box('.mirror-listener-label'),
+          listenerMark: box('.mirror-listener'), sourceMark: box('.mirror-source .mirror-mark') };
+      });
+      const meets = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+      for (const [one, other] of [['source', 'listener'], ['source', 'listenerMark'], ['listener', 'sourceMark']])
+        assert.ok(!meets(boxes[one], boxes[other]), `${fragment} in ${code}: the ${one} label meets the ${other}`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('axe-core finds nothing to fault with the panels shown, in English, Arabic and Chinese', async () => {
+  for (const fragment of ['', '#lang=ar', '#lang=zh-CN']) {
+    const { page } = await openLesson(fragment);
+    // A path picked and the mirrored rooms shown: their words, names and labels in the language too.
+    await page.locator('#lesson-table tbody tr').nth(3).click();
+    await page.locator('input[name=view][value=mirrored]').check();
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
+    assert.deepEqual(found, [], fragment || 'English');
+    await page.close();
+  }
 });

@@ -2,16 +2,18 @@
 // stepper, a path picked everywhere at once with its sentence, the table of the 25 paths, the echo to
 // hear and to download, a link that keeps the positions, things to try and the words they use.
 // Everything is computed by the program's own explanations for the positions of the last frame;
-// nothing is ever drawn on the room's canvas.
+// nothing is ever drawn on the room's canvas. Every word comes from the language catalogs, and every
+// number is written as the page's language writes it: a change of language rewrites them all, the
+// settings' values kept.
 import { DefaultRoomWidthMetres, DefaultReflection, MaxRoomWidthMetres, MaxReflection, OrderColours } from './program_constants.js';
 import { parseLink, linkOf, MaxLinkLength } from './link.js';
-import { parseDecimal, formatDecimal, inNotation } from './numbers.js';
+import { readDecimal, parseDecimal, formatDecimal, notationOf } from './numbers.js';
 import { startTable, fillTable, pickRow, orderTable } from './lesson_table.js';
 import { startMirroredRooms, showMirroredRooms } from './mirrored_rooms.js';
 import { startRoomPaths, showRoomPaths } from './room_paths.js';
 import { pathSentence } from './path_words.js';
 import { withLanguage } from './languages.js';
-import { language } from './i18n.js';
+import { language, t, num, applyTexts, onLanguage } from './i18n.js';
 import { glossarySection, tryThisSection, teacherLink } from './lesson_words.js';
 import * as points from './points.js';
 import * as program from './program.js';
@@ -19,12 +21,17 @@ import { wavBytes, play, played } from './sound.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
-/// The page's language, whose notation the settings are shown and refused in (Arabic with its own digits).
-const locales = () => [language().code === 'ar' ? 'ar-u-nu-arab' : language().code === 'qps' ? 'en' : language().code];
-/// A number in the page's language's notation.
-const written = (value) => formatDecimal(value, locales());
-/// Examples given with a refusal, so that it shows the decimal mark to type.
-const Examples = { width: 12.5, reflection: DefaultReflection };
+/// A number as the page's language writes it, without digit groups, as the settings show and take it.
+const written = (value) => formatDecimal(value, [notationOf(language().code)]);
+/// What the settings refuse, each a sentence: empty, out of range (with an example that shows the
+/// decimal mark to type), or a number that could be read two ways.
+const Refusals = {
+  width: { range: 'settings.width-range', unclear: 'settings.width-unclear', max: MaxRoomWidthMetres, example: 12.5 },
+  reflection: { range: 'settings.reflection-range', unclear: 'settings.reflection-unclear', max: MaxReflection,
+    example: DefaultReflection },
+};
+/// What a user typed, as a refusal quotes it: its first 12 characters.
+const quoted = (text) => (text.length > 12 ? `${text.slice(0, 12)}…` : text);
 
 // What the tests read.
 export const state = {
@@ -54,14 +61,21 @@ export function startLesson() {
   const bar = document.createElement('div');
   bar.id = 'view-bar';
   bar.innerHTML = `
-    <fieldset class="choice" id="view-choice"><legend>View</legend>
-      <label><input type="radio" name="view" value="room" checked>room</label>
-      <label><input type="radio" name="view" value="mirrored">mirrored rooms</label>
+    <fieldset class="choice" id="view-choice"><legend data-t="lesson.view"></legend>
+      <label><input type="radio" name="view" value="room" checked><span data-t="lesson.view.room"></span></label>
+      <label><input type="radio" name="view" value="mirrored"><span data-t="lesson.view.mirrored"></span></label>
     </fieldset>
-    <fieldset class="choice" id="walls-choice"><legend><a class="term" href="#term-reflection">Reflections</a></legend>
+    <fieldset class="choice" id="walls-choice"><legend><a class="term" href="#term-reflection" data-t="lesson.reflections"></a></legend>
       ${[0, 1, 2, 3].map((n) => `<label class="walls-${n}"><input type="radio" name="walls" value="${n}"${n === 3 ? ' checked' : ''}>` +
-        `<span class="walls-key" aria-hidden="true" style="--order-colour: ${OrderColours[n]}"></span>${n}</label>`).join('')}
+        `<span class="walls-key" aria-hidden="true" style="--order-colour: ${OrderColours[n]}"></span>` +
+        `<span class="walls-count" data-walls="${n}"></span></label>`).join('')}
     </fieldset>`;
+  applyTexts(bar);
+  /// The stepper's numbers, as the page's language writes them.
+  const countWalls = () => {
+    for (const count of bar.querySelectorAll('.walls-count')) count.textContent = num(Number(count.dataset.walls));
+  };
+  countWalls();
   const mirroredHost = document.createElement('div');
   mirroredHost.id = 'mirrored-host';
   mirroredHost.hidden = true;
@@ -69,7 +83,7 @@ export function startLesson() {
   const sentence = document.createElement('p');
   sentence.id = 'path-sentence';
   sentence.setAttribute('aria-live', 'polite');
-  sentence.textContent = 'Pick a path in the table, or an image in the mirrored rooms, to follow it here.';
+  sentence.textContent = t('lesson.pick-hint');
   // Wide, the bar and the sentence head the column beside the room; stacked, they go with the room.
   const panel = document.createElement('div');
   panel.id = 'view-panel';
@@ -77,50 +91,50 @@ export function startLesson() {
 
   lesson.setAttribute('aria-labelledby', 'lesson-title');
   lesson.innerHTML = `
-    <h2 id="lesson-title">The echoes, path by path</h2>
-    <p class="lesson-intro">Every <a class="term" href="#term-echo">echo</a> comes along a
-      <a class="term" href="#term-path">path</a> of its own. Hear a clap in this room to hear all 25 paths, one after another;
-      the <a class="term" href="#term-impulse-response">impulse response</a> is the same for a single short click.</p>
+    <h2 id="lesson-title" data-t="lesson.title"></h2>
+    <p class="lesson-intro" data-t-html="lesson.intro"></p>
     <div class="lesson-settings">
-      <label>Room width, metres <input id="lesson-width" type="text" inputmode="decimal" autocomplete="off"
-        spellcheck="false" value="${written(DefaultRoomWidthMetres)}"></label>
-      <label><a class="term" href="#term-reflection-factor">Reflection factor</a> of the walls <input id="lesson-reflection"
-        type="text" inputmode="decimal" autocomplete="off" spellcheck="false" value="${written(DefaultReflection)}"></label>
+      <label><span data-t="settings.width"></span> <input id="lesson-width" type="text" inputmode="decimal"
+        autocomplete="off" spellcheck="false"></label>
+      <label><span data-t-html="settings.reflection"></span> <input id="lesson-reflection" type="text"
+        inputmode="decimal" autocomplete="off" spellcheck="false"></label>
       <p id="lesson-message" role="alert"></p>
     </div>
     <div class="lesson-actions">
-      <button type="button" id="lesson-hear">Hear a clap in this room</button>
-      <label><input type="checkbox" id="lesson-replay"> Play again when a point is released</label>
-      <a id="lesson-download" href="#" download="impulse-response.wav">Download the impulse response (WAV)</a>
-      <button type="button" id="lesson-copy">Copy link</button>
+      <button type="button" id="lesson-hear" data-t="lesson.hear"></button>
+      <label><input type="checkbox" id="lesson-replay"> <span data-t="lesson.replay"></span></label>
+      <a id="lesson-download" href="#" download="impulse-response.wav" data-t="lesson.download"></a>
+      <button type="button" id="lesson-copy" data-t="lesson.copy"></button>
       <p id="lesson-note" role="status"></p>
     </div>
-    <fieldset class="choice" id="order-choice"><legend>Order of the rows</legend>
-      <label><input type="radio" name="order" value="delay" checked> as they are heard (by delay)</label>
-      <label><input type="radio" name="order" value="rank"> as the program draws them (by rank)</label>
+    <fieldset class="choice" id="order-choice"><legend data-t="table.order"></legend>
+      <label><input type="radio" name="order" value="delay" checked> <span data-t="table.order.delay"></span></label>
+      <label><input type="radio" name="order" value="rank"> <span data-t="table.order.rank"></span></label>
     </fieldset>
     <div class="lesson-table-wrap">
       <table id="lesson-table" aria-describedby="lesson-columns">
         <caption></caption>
         <thead><tr>
-          <th scope="col">Heard</th><th scope="col">Walls met</th><th scope="col">Delay, ms</th>
-          <th scope="col">Gain</th><th scope="col">Length, m</th><th scope="col">Mirror image (i, j)</th>
-          <th scope="col">Rank</th><th scope="col">Reflection points, px</th>
+          <th scope="col" data-t="table.heard"></th><th scope="col" data-t="table.walls"></th>
+          <th scope="col" data-t="table.delay"></th><th scope="col" data-t="table.gain"></th>
+          <th scope="col" data-t="table.length"></th><th scope="col" data-t="table.image"></th>
+          <th scope="col" data-t="table.rank"></th><th scope="col" data-t="table.points"></th>
         </tr></thead>
         <tbody></tbody>
       </table>
     </div>
-    <details id="lesson-columns-box"><summary>What the columns mean</summary>
+    <details id="lesson-columns-box"><summary data-t="table.columns"></summary>
     <dl id="lesson-columns">
-      <dt>Heard</dt><dd>Which arrives first (1), second (2) and so on.</dd>
-      <dt>Walls met</dt><dd>The walls the <a class="term" href="#term-path">path</a> bounces off, in order; a corner counts as two walls at once.</dd>
-      <dt>Delay, ms</dt><dd>The <a class="term" href="#term-delay">delay</a>: how long after the clap it arrives, in thousandths of a second.</dd>
-      <dt>Gain</dt><dd>How strong it arrives (its <a class="term" href="#term-loudness">loudness</a>): weaker for a longer path and for every wall.</dd>
-      <dt>Length, m</dt><dd>How far the sound travels along the path, in metres.</dd>
-      <dt>Mirror image (i, j)</dt><dd>The <a class="term" href="#term-image-source">mirror image</a> the path seems to come from: i copies of the room to the right (minus: to the left), j copies down (minus: up).</dd>
-      <dt>Rank</dt><dd>The order in which the program draws the paths (nearest image first, as if the room were square). It is neither the order they are heard in nor how loud they are.</dd>
-      <dt>Reflection points, px</dt><dd>Where the path meets each wall, in pixels across and down the room's picture.</dd>
+      <dt data-t="table.heard"></dt><dd data-t="table.heard.about"></dd>
+      <dt data-t="table.walls"></dt><dd data-t-html="table.walls.about"></dd>
+      <dt data-t="table.delay"></dt><dd data-t-html="table.delay.about"></dd>
+      <dt data-t="table.gain"></dt><dd data-t-html="table.gain.about"></dd>
+      <dt data-t="table.length"></dt><dd data-t="table.length.about"></dd>
+      <dt data-t="table.image"></dt><dd data-t-html="table.image.about"></dd>
+      <dt data-t="table.rank"></dt><dd data-t="table.rank.about"></dd>
+      <dt data-t="table.points"></dt><dd data-t="table.points.about"></dd>
     </dl></details>`;
+  applyTexts(lesson);
   const oneFile = document.getElementById('varnotel-program') !== null;
   const teacher = teacherLink(oneFile);
   const header = document.querySelector('header');
@@ -133,6 +147,8 @@ export function startLesson() {
   const widthInput = $('lesson-width'), reflectionInput = $('lesson-reflection');
   const message = $('lesson-message'), note = $('lesson-note');
   const download = $('lesson-download');
+  widthInput.value = written(DefaultRoomWidthMetres);
+  reflectionInput.value = written(DefaultReflection);
   let table = null;  // the last table shown: {source, listener, paths}
 
   document.body.classList.add('with-lesson');
@@ -178,8 +194,7 @@ export function startLesson() {
     if (path && path.order > state.walls) setWalls(path.order);
     pickRow(state.picked);
     showViews();
-    const words = path ? pathSentence(path, table.paths)
-      : 'Pick a path in the table, or an image in the mirrored rooms, to follow it here.';
+    const words = path ? pathSentence(path, table.paths) : t('lesson.pick-hint');
     if (sentence.textContent !== words) sentence.textContent = words;
   }
 
@@ -215,20 +230,40 @@ export function startLesson() {
   $('order-choice').addEventListener('change', (e) => orderTable(e.target.value));
 
   /// The width and reflection asked for, or null with the refusal shown. Either decimal mark is read;
-  /// a refusal names the range, and an example, as the user's language writes numbers.
+  /// a refusal names the range, and an example, as the user's language writes numbers, and a number
+  /// that could be read two ways ("1,000") is asked about rather than guessed.
   function settings() {
-    const width = parseDecimal(widthInput.value), reflection = parseDecimal(reflectionInput.value);
-    let refusal = 'Give both the room width and the reflection factor.';
-    if (widthInput.value.trim() !== '' && reflectionInput.value.trim() !== '') {
-      refusal = program.roomRefusal(width, reflection);
-      const example = Examples[/width/.test(refusal) ? 'width' : 'reflection'];
-      if (refusal !== '') refusal = `${inNotation(refusal, locales())} Type a number such as ${written(example)}.`;
+    const room = {}, refusals = [];
+    for (const [name, input] of [['width', widthInput], ['reflection', reflectionInput]]) {
+      const words = Refusals[name];
+      const read = readDecimal(input.value);
+      let refusal = '';
+      if (input.value.trim() === '') refusal = t('settings.missing');
+      else if (read.either) {
+        refusal = t(words.unclear, { typed: quoted(input.value.trim()), small: written(read.either[0]),
+          large: written(read.either[1]) });
+      } else {
+        // The program says what is in range.
+        const inRange = name === 'width' ? program.roomRefusal(read.value, DefaultReflection) === ''
+          : program.roomRefusal(DefaultRoomWidthMetres, read.value) === '';
+        if (inRange) room[name] = read.value;
+        else refusal = t(words.range, { max: written(words.max), example: written(words.example) });
+      }
+      input.setAttribute('aria-invalid', String(refusal !== ''));
+      if (refusal !== '' && !refusals.includes(refusal)) refusals.push(refusal);
     }
+    const refusal = refusals.join(' ');
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
-    widthInput.setAttribute('aria-invalid', String(refusal !== '' && /width/.test(refusal)));
-    reflectionInput.setAttribute('aria-invalid', String(refusal !== '' && /reflection/.test(refusal)));
-    return refusal === '' ? { width, reflection } : null;
+    return refusal === '' ? room : null;
+  }
+
+  /// The note under the buttons, kept as its texts' keys so that a change of language rewrites it:
+  /// [[key, params], ...], each a sentence.
+  let noted = [];
+  function setNote(sentences) {
+    noted = sentences;
+    note.textContent = sentences.map(([key, params]) => t(key, params)).join(' ');
   }
 
   let shown = '';  // the positions and settings the panels show, as the link spells them
@@ -265,7 +300,8 @@ export function startLesson() {
     if (!room) return null;
     const answer = program.lessonSound(clap, room.width, room.reflection);
     if (answer.refusal !== undefined) {
-      note.textContent = answer.refusal;
+      // The program is still to draw a frame with the lesson watching: nothing to hear yet.
+      setNote([['lesson.sound-not-ready']]);
       return null;
     }
     return answer;
@@ -306,22 +342,17 @@ export function startLesson() {
     if (state.placed) history.replaceState(null, '', address);
     try {
       await navigator.clipboard.writeText(address);
-      note.textContent = 'Link copied.';
+      setNote([['lesson.copied']]);
     } catch (_) {
-      note.textContent = 'Copy this address to keep the positions: ' + address;
+      setNote([['lesson.copy-this', { address }]]);
     }
   });
 
-  /// What a link's ignored settings were and what is used instead, in a sentence each.
+  /// What a link's ignored settings were and what is used instead, a sentence each, for setNote.
   function ignoredNote(ignored) {
-    return ignored.map(({ name, text }) => {
-      const shown = text.length > 12 ? `${text.slice(0, 12)}…` : text;
-      return name === 'width'
-        ? `The link's room width of ${shown} cannot be used (it must be above 0 and at most ` +
-          `${written(MaxRoomWidthMetres)}), so the room is ${written(DefaultRoomWidthMetres)} metres wide.`
-        : `The link's reflection factor of ${shown} cannot be used (it must be above 0 and at most ` +
-          `${written(MaxReflection)}), so it is ${written(DefaultReflection)}.`;
-    }).join(' ');
+    return ignored.map(({ name, text }) => (name === 'width'
+      ? ['lesson.link-width', { given: quoted(text), max: written(MaxRoomWidthMetres), width: written(DefaultRoomWidthMetres) }]
+      : ['lesson.link-reflection', { given: quoted(text), max: written(MaxReflection), reflection: written(DefaultReflection) }]));
   }
 
   /// Sets up the positions and settings of `link` (parsed): the settings given, the others back to
@@ -354,18 +385,30 @@ export function startLesson() {
     if (fragment !== '') {
       const link = parseLink(fragment);
       if (!link) {
-        note.textContent = fragment.length > MaxLinkLength
-          ? 'The link is longer than any link of this page, so it was left out.'
-          : 'The link\'s positions could not be read, so the points stay where they are.';
+        setNote([[fragment.length > MaxLinkLength ? 'lesson.link-too-long' : 'lesson.link-unreadable']]);
         const kept = withLanguage('', language().code);
         history.replaceState(null, '', location.href.replace(/#.*$/, '') + (kept ? `#${kept}` : ''));
       } else {
-        note.textContent = link.ignored ? ignoredNote(link.ignored) : '';
+        setNote(link.ignored ? ignoredNote(link.ignored) : []);
         await setUp(link);
       }
     }
     state.placed = true;
   }
+
+  // A change of language rewrites what the document's own texts leave: the stepper's numbers, the
+  // settings in the new notation (their values kept: a value the new notation would round stays as
+  // typed), the refusal, the note, the table and the picked path's sentence.
+  onLanguage(() => {
+    countWalls();
+    for (const input of [widthInput, reflectionInput]) {
+      const read = readDecimal(input.value);
+      if (Number.isFinite(read.value) && parseDecimal(written(read.value)) === read.value) input.value = written(read.value);
+    }
+    setNote(noted);
+    if (!refresh(true)) settings();
+    pick(state.picked);
+  });
 
   // Links are followed one after the other, each once the one before stands: the first at the first
   // picture, then each one opened in this tab (another link, back, forward).

@@ -1,14 +1,14 @@
 // The table of the 25 paths: by default in the order the listener hears them (by delay), or in the
 // order the program draws them (its rank, which stays a column either way). The rows are one tab
 // stop: the arrow keys, Page Up and Down, Home and End move between them, and the row reached is the
-// path picked. Rows are written in place, so the focus and the layout stay.
+// path picked. Rows are written in place, so the focus and the layout stay. Its words and numbers are
+// in the page's language: German shows 0,0155, Arabic its own digits.
 import { wallsMet } from './path_words.js';
+import { textIn, language } from './i18n.js';
+import { inNotation, fixedIn } from './numbers.js';
 
 /// The orders the table can show, and the caption that says which.
-export const Captions = Object.freeze({
-  delay: 'The 25 paths in the order the listener hears them: shortest delay first',
-  rank: 'The 25 paths in the order the program draws them: by rank',
-});
+export const Captions = Object.freeze({ delay: 'table.caption.delay', rank: 'table.caption.rank' });
 
 /// `paths` in the order `by` names: 'delay' (ties by rank) or 'rank'.
 export function orderedPaths(paths, by) {
@@ -16,20 +16,29 @@ export function orderedPaths(paths, by) {
   return by === 'rank' ? rows.sort((a, b) => a.rank - b.rank) : rows.sort((a, b) => a.delay - b.delay || a.rank - b.rank);
 }
 
-const fixed = (digits) => new Intl.NumberFormat('en', { minimumFractionDigits: digits, maximumFractionDigits: digits,
-  useGrouping: false });
-const one = fixed(1), two = fixed(2), three = fixed(3);
-const gain = new Intl.NumberFormat('en', { minimumSignificantDigits: 3, maximumSignificantDigits: 3, useGrouping: false });
-const minus = (n) => (n < 0 ? `\u2212${-n}` : String(n));
+/// The walls' short names in the column of the walls met.
+const WallCells = Object.freeze({
+  left: 'table.wall.left', right: 'table.wall.right', top: 'table.wall.top', bottom: 'table.wall.bottom',
+  'top-left': 'table.corner.top-left', 'top-right': 'table.corner.top-right',
+  'bottom-left': 'table.corner.bottom-left', 'bottom-right': 'table.corner.bottom-right',
+});
+/// The walls met by none to three walls (a corner counts as one place).
+const WallLists = ['table.walls.none', 'table.walls.1', 'table.walls.2', 'table.walls.3'];
 
-/// The cells of the row of `path`, heard `heard`th: heard, walls met, delay, gain, length, mirror
-/// image, rank and reflection points; what a pupil reads first stands first, for a narrow column.
-export function rowCells(path, heard) {
+/// The cells of the row of `path`, heard `heard`th, in the language of `code`: heard, walls met,
+/// delay, gain, length, mirror image, rank and reflection points; what a pupil reads first stands
+/// first, for a narrow column. Every number as that language writes it, without digit groups.
+export function rowCells(path, heard, code = language().code) {
   const reflections = path.points.slice(1, -1);
-  const walls = wallsMet(reflections);
-  return [String(heard), walls.length === 0 ? 'none: direct' : walls.join(', '), three.format(path.delay),
-    gain.format(path.gain), two.format(path.metres), `${minus(path.i)}, ${minus(path.j)}`, String(path.rank),
-    reflections.map(([x, y]) => `(${one.format(x)}, ${one.format(y)})`).join(' ') || '\u2013'];
+  const walls = {};
+  wallsMet(reflections).forEach((wall, k) => { walls[`wall${k + 1}`] = textIn(code, WallCells[wall]); });
+  const whole = (n) => inNotation(code, n);
+  return [whole(heard), textIn(code, WallLists[Math.min(Object.keys(walls).length, WallLists.length - 1)], walls),
+    fixedIn(code, path.delay, 3),
+    inNotation(code, path.gain, { minimumSignificantDigits: 3, maximumSignificantDigits: 3 }),
+    fixedIn(code, path.metres, 2), textIn(code, 'table.cell', { i: whole(path.i), j: whole(path.j) }), whole(path.rank),
+    reflections.map(([x, y]) => textIn(code, 'table.point', { x: fixedIn(code, x, 1), y: fixedIn(code, y, 1) })).join(' ') ||
+      '\u2013'];
 }
 
 let table = null, tbody = null;
@@ -102,5 +111,6 @@ export function fillTable(next) {
   for (const row of tbody.rows) row.tabIndex = row === stop ? 0 : -1;
   if (focused && document.activeElement !== stop) stop.focus({ preventScroll: true });
   pickRow(picked);
-  if (table.caption.textContent !== Captions[order]) table.caption.textContent = Captions[order];
+  const caption = textIn(language().code, Captions[order]);
+  if (table.caption.textContent !== caption) table.caption.textContent = caption;
 }

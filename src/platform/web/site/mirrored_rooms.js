@@ -2,7 +2,11 @@
 // every image of the source labelled, the listener, and the straight line from each image to the
 // listener. Drawn as SVG, so that its words are real text, never under LeastTextPx CSS pixels on any
 // screen. The reflections stepper shows the images up to that many walls; the picked path is drawn
-// bold, with its folded route in the room's own cell beside its straight line.
+// bold, with its folded route in the room's own cell beside its straight line. Its words are in the
+// page's language, its drawing never mirrored: in a right-to-left language the left wall stays on the
+// left, and only the labels read from right to left.
+import { t, language, onLanguage } from './i18n.js';
+import { inNotation } from './numbers.js';
 import { SurfaceWidth, SurfaceHeight, OrderColours, OrderShapes, SourceColour, ListenerColour, ListenerShape }
   from './program_constants.js';
 
@@ -19,7 +23,10 @@ export const LeastTextPx = 12;
 const RoomyTextPx = 14, RoomyWidthPx = 520;
 const MarkPx = 7;
 
-const minus = (n) => (n < 0 ? `\u2212${-n}` : String(n));
+/// The accessible name of an image of a path off 1, 2 or 3 walls.
+const ImageNames = [null, 'mirror.image.1', 'mirror.image.2', 'mirror.image.3'];
+/// The mirror image's cell (i, j) in the page's language.
+const cell = (path) => ({ i: inNotation(language().code, path.i), j: inNotation(language().code, path.j) });
 
 function make(name, attributes, parent) {
   const node = document.createElementNS(Ns, name);
@@ -27,6 +34,11 @@ function make(name, attributes, parent) {
   if (parent) parent.appendChild(node);
   return node;
 }
+
+/// Whether the boxes `a` and `b`, [left, right, top, bottom], overlap.
+const meets = (a, b) => a[0] < b[1] && b[0] < a[1] && a[2] < b[3] && b[2] < a[3];
+/// About how wide `text` is, in ems: a Chinese character is about one em, other letters about 0.62.
+const textWidth = (text) => [...text].reduce((sum, c) => sum + (/[\u2E80-\uFFEF]/.test(c) ? 1 : 0.62), 0);
 
 /// A point of the unfolded plane (room units) in the view's units.
 const unfolded = (x, y) => [(x + Reach) * CellWidth, (y + Reach) * CellHeight];
@@ -62,11 +74,8 @@ export function startMirroredRooms(host, pick) {
   onPick = pick;
   svg = make('svg', { id: 'mirrored-rooms', viewBox: `0 0 ${ViewWidth} ${ViewHeight}`, tabindex: 0, role: 'group',
     'aria-labelledby': 'mirrored-title', 'aria-describedby': 'mirrored-help' }, host);
-  const title = make('title', { id: 'mirrored-title' }, svg);
-  title.textContent = 'The mirrored rooms';
-  const help = make('desc', { id: 'mirrored-help' }, svg);
-  help.textContent = 'The room in the middle and its mirror copies. Each image of the source sends a straight ' +
-    'line to the listener, as long as its path through the room. Click an image, or use the arrow keys, to pick its path.';
+  make('title', { id: 'mirrored-title', 'data-t': 'mirror.title' }, svg).textContent = t('mirror.title');
+  make('desc', { id: 'mirrored-help', 'data-t': 'mirror.help' }, svg).textContent = t('mirror.help');
   const grid = make('g', { class: 'mirror-grid' }, svg);
   for (let j = -Reach; j <= Reach; j++)
     for (let i = -Reach; i <= Reach; i++) {
@@ -78,6 +87,11 @@ export function startMirroredRooms(host, pick) {
   marks = make('g', { class: 'mirror-marks' }, svg);
   labels = make('g', { class: 'mirror-labels' }, svg);
   new ResizeObserver(fit).observe(svg);
+  // The title and the description are rewritten with the document's texts; the labels here.
+  onLanguage(() => {
+    drawn = '';
+    if (table && !svg.parentNode.hidden) draw();
+  });
 
   svg.addEventListener('click', (e) => {
     const hit = e.target.closest('[data-rank]');
@@ -111,15 +125,32 @@ function fit() {
 }
 
 function draw() {
-  const key = JSON.stringify([table.source, table.listener, level, unit]);
+  const { code, dir } = language();
+  const key = JSON.stringify([table.source, table.listener, level, unit, code]);
   if (key === drawn) return;
   drawn = key;
   lines.replaceChildren();
   marks.replaceChildren();
   labels.replaceChildren();
+  // The labels read in the language's direction; which side of its mark each stands on is geometry.
+  svg.style.direction = dir;
+  const rtl = dir === 'rtl';
+  const anchor = (side) => ((side > 0) !== rtl ? 'start' : 'end');
   const [lx, ly] = unfolded(table.listener[0], table.listener[1]);
   const r = MarkPx * unit, size = textPx * unit;
   const shown = table.paths.filter((p) => p.order <= level);
+  // The listener's label below its mark, on the side away from the source's mark where it would meet
+  // it; then the listener's mark and label, [left, right, top, bottom], which the source's label keeps
+  // clear of.
+  const listenerText = t('mirror.label.listener');
+  const [sx, sy] = unfolded(table.source[0], table.source[1]);
+  const sourceBox = [sx - r * 1.3, sx + r * 1.3, sy - r * 1.3, sy + r * 1.3];
+  const listenerLabelAt = (s) => {
+    const near = lx + s * r * 1.8, far = near + s * textWidth(listenerText) * size;
+    return [Math.min(near, far), Math.max(near, far), ly + r * 1.2 - size * 0.2, ly + r * 1.2 + size];
+  };
+  const listenerSide = meets(listenerLabelAt(1), sourceBox) && !meets(listenerLabelAt(-1), sourceBox) ? -1 : 1;
+  const listenerBoxes = [[lx - r * 1.3, lx + r * 1.3, ly - r * 1.3, ly + r * 1.3], listenerLabelAt(listenerSide)];
   // The farthest first, so that nearer images and their lines stay on top where they meet.
   for (const path of shown.sort((a, b) => b.order - a.order || b.rank - a.rank)) {
     const [x, y] = unfolded(path.image[0], path.image[1]);
@@ -134,26 +165,38 @@ function draw() {
     const source = path.order === 0;
     make('line', { x1: x, y1: y, x2: lx, y2: ly, stroke: colour, 'data-rank': path.rank, class: 'mirror-line' }, lines);
     const mark = make('g', { 'data-rank': path.rank, class: source ? 'mirror-source' : 'mirror-image' }, marks);
-    const name = source ? 'The source' : `Mirror image ${minus(path.i)}, ${minus(path.j)}, of path ${path.rank}: ` +
-      `${path.order} wall${path.order > 1 ? 's' : ''}`;
-    make('title', {}, mark).textContent = name;
+    make('title', {}, mark).textContent = source ? t('mirror.source')
+      : t(ImageNames[path.order], { ...cell(path), rank: inNotation(code, path.rank) });
     // A wider ring round each mark, invisible, that a finger can hit.
     make('circle', { cx: x, cy: y, r: r * 2.2, class: 'mirror-hit' }, mark);
     make('path', { d: shapePath(OrderShapes[path.order], x, y, source ? r * 1.3 : r),
       fill: source ? 'none' : colour, stroke: source ? SourceColour : '#000', class: 'mirror-mark' }, mark);
     // Kept inside the view at its edges.
-    const text = path.order === 0 ? 'source' : `${minus(path.i)}, ${minus(path.j)}`;
-    const reach = r * 1.5 + text.length * size * 0.62;
+    const text = path.order === 0 ? t('mirror.label.source') : t('mirror.label.image', cell(path));
+    const reach = r * 1.5 + textWidth(text) * size;
+    // The source's label clear of the listener's mark and label, which a long word such as
+    // "Schallquelle" can reach: below its mark first, which keeps it off the labels of the images
+    // beside it, else on its other side.
+    let baseline = y - r * 1.2;
+    if (source) {
+      const labelAt = (s, at) => (s > 0 ? [x + r * 1.5, x + reach] : [x - reach, x - r * 1.5]).concat([at - size, at + size * 0.25]);
+      const clear = (s, at) => !listenerBoxes.some((box) => meets(labelAt(s, at), box));
+      const below = y + r * 1.2 + size * 0.8;
+      if (!clear(side, baseline)) {
+        if (clear(side, below)) baseline = below;
+        else if (clear(-side, baseline)) side = -side;
+      }
+    }
     if (x - reach < 0) side = 1;
     if (x + reach > ViewWidth) side = -1;
-    const label = make('text', { x: x + side * r * 1.5, y: y - r * 1.2, 'text-anchor': side > 0 ? 'start' : 'end',
+    const label = make('text', { x: x + side * r * 1.5, y: baseline, 'text-anchor': anchor(side),
       'data-rank': path.rank, class: 'mirror-label' }, labels);
     label.textContent = text;
   }
   make('path', { d: shapePath(ListenerShape, lx, ly, r * 1.3), fill: 'none', stroke: ListenerColour,
     class: 'mirror-listener' }, marks);
-  make('text', { x: lx + r * 1.8, y: ly + r * 1.2 + size * 0.8, class: 'mirror-label mirror-listener-label' }, labels)
-    .textContent = 'listener';
+  make('text', { x: lx + listenerSide * r * 1.8, y: ly + r * 1.2 + size * 0.8, 'text-anchor': anchor(listenerSide),
+    class: 'mirror-label mirror-listener-label' }, labels).textContent = listenerText;
   highlight();
 }
 
