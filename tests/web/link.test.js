@@ -54,21 +54,3 @@ test('the longest link the page writes is read back', () => {
   assert.ok(fragment.length <= link.MaxLinkLength, `${fragment.length} characters`);
   assert.deepEqual(link.parseLink(fragment), { ...where, ...room });
 });
-
-test('what the page says of a link it cannot use names the limits as a setting is typed, without digit groups', () => {
-  // "1,000" would be read back by the settings as 1: the largest width is written 1000.
-  const cases = [
-    // [ignored settings, expected]
-    [[{ name: 'width', text: '1e3' }],
-      'The link\'s room width of 1e3 cannot be used (it must be above 0 and at most 1000), so the room is 50 metres wide.'],
-    [[{ name: 'reflection', text: '1.5' }, { name: 'width', text: '9'.repeat(20) }],
-      'The link\'s reflection factor of 1.5 cannot be used (it must be above 0 and at most 1), so it is 0.8. ' +
-      'The link\'s room width of 999999999999… cannot be used (it must be above 0 and at most 1000), so the room is 50 metres wide.'],
-  ];
-  for (const [ignored, expected] of cases) assert.equal(link.ignoredWords(ignored), expected);
-  assert.equal(link.settingWords(1000), '1000');
-  assert.equal(link.unreadableLinkWords('x'.repeat(link.MaxLinkLength + 1)),
-    'The link is longer than any link of this page, so it was left out.');
-  assert.equal(link.unreadableLinkWords('source=abc'),
-    'The link\'s positions could not be read, so the points stay where they are.');
-});

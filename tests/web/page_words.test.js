@@ -184,24 +184,3 @@ test('when the program or the scripts cannot load, the status line says so in th
     await context.close();
   }
 });
-
-test('the program\'s refusals of a room are said in the page\'s language, with its numbers', async () => {
-  const { page, errors, context } = await open('#lang=de');
-  const cases = [
-    // [width, reflection, the setting refused, key, its numbers]
-    [1500, 0.5, 'width', 'refusal.width', { max: '1000', example: '12,5' }],
-    [0, 0.5, 'width', 'refusal.width', { max: '1000', example: '12,5' }],
-    [20, 1.5, 'reflection', 'refusal.reflection', { max: '1', example: '0,8' }],
-    [null, 0.5, null, 'refusal.both', {}],
-  ];
-  for (const [width, reflection, setting, key, numbers] of cases) {
-    const refusal = await page.evaluate(([w, r]) => window.varnotel.roomRefusal(w, r), [width, reflection]);
-    assert.equal(refusal.setting, setting, `${width}, ${reflection}`);
-    const m = templatePattern(catalog('de')[key]).exec(refusal.text);
-    assert.ok(m, `${width}, ${reflection}: "${refusal.text}"`);
-    for (const [name, value] of Object.entries(numbers)) assert.equal(m.groups[name], value, `${width}, ${reflection}: ${name}`);
-  }
-  assert.equal(await page.evaluate(() => window.varnotel.roomRefusal(20, 0.5)), null);
-  assert.deepEqual(errors, []);
-  await context.close();
-});

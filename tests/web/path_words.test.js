@@ -9,6 +9,9 @@ let words, table;
 test.before(async () => {
   words = await importSite('path_words.js');
   table = await importSite('lesson_table.js');
+  // The page fetches a language's words when it is chosen; here every language is wanted at once.
+  const i18n = await importSite('i18n.js');
+  await Promise.all(i18n.Languages.map((l) => i18n.loadCatalog(l.code)));
 });
 
 test('the walls a path meets are read from its reflection points, a corner once', () => {

@@ -1,10 +1,8 @@
-// The link that keeps a room: its fragment's positions and settings, read and written, and what the
-// page says of a link, in the reader's language. Pure functions of plain values, tested under node.
+// The link that keeps a room: its fragment's positions and settings, read and written. Pure functions
+// of plain values, tested under node.
 import {
   DefaultRoomWidthMetres, DefaultReflection, MaxRoomWidthMetres, MaxReflection, SurfaceWidth, SurfaceHeight,
 } from './program_constants.js';
-import { t, language, PseudoCode } from './i18n.js';
-import { formatDecimal } from './numbers.js';
 
 const MaxX = SurfaceWidth - 1, MaxY = SurfaceHeight - 1;
 /// The longest fragment read, characters. The page writes at most 98 (both points at 799,599 and each
@@ -51,34 +49,4 @@ export function linkOf(where, room) {
   if (room && room.width !== DefaultRoomWidthMetres) fragment += `&width=${room.width}`;
   if (room && room.reflection !== DefaultReflection) fragment += `&reflection=${room.reflection}`;
   return fragment;
-}
-
-// ---- what the page says of a link ----
-/// A setting's number as the page's language writes it (Arabic with its own digits), without digit
-/// groups: the settings read a comma as a decimal mark, so "1,000" would be read as 1.
-export function settingWords(value) {
-  const code = language().code;
-  return formatDecimal(value, [code === 'ar' ? 'ar-u-nu-arab' : code === PseudoCode ? 'en' : code]);
-}
-
-/// The words of the button that copies the link.
-export const copyLinkWords = () => t('link.copy');
-/// Said once the link has been copied, or when the browser would not copy `address`.
-export const copiedWords = () => t('link.copied');
-export const copyByHandWords = (address) => t('link.copy-by-hand', { address });
-
-/// Why the link of `fragment`, which parseLink refused, is left out.
-export const unreadableLinkWords = (fragment) =>
-  fragment.length > MaxLinkLength ? t('link.too-long') : t('link.unreadable');
-
-/// What a link's ignored settings (parseLink's `ignored`) were and what is used instead, a sentence each.
-export function ignoredWords(ignored) {
-  return ignored.map(({ name, text }) => {
-    const given = text.length > 12 ? `${text.slice(0, 12)}…` : text;
-    return name === 'width'
-      ? t('link.width-ignored',
-        { given, max: settingWords(MaxRoomWidthMetres), width: settingWords(DefaultRoomWidthMetres) })
-      : t('link.reflection-ignored',
-        { given, max: settingWords(MaxReflection), reflection: settingWords(DefaultReflection) });
-  }).join(' ');
 }

@@ -22,7 +22,6 @@ window.varnotel = {
   isPaused: program.isPaused,
   points,
   lesson: withLesson ? lessonState : null,
-  roomRefusal: program.roomRefusalWords,
 };
 
 // The language first, so that every part is written in it from the start: its words are fetched

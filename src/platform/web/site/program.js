@@ -1,8 +1,7 @@
 // The program as the page's scripts see it: loading it, and every call the page makes into it. The
 // only module that touches the WebAssembly module's functions and memory; the rest import these.
-import { SurfaceWidth, SurfaceHeight, DefaultReflection } from './program_constants.js';
+import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import { t } from './i18n.js';
-import { settingWords } from './link.js';
 
 /// Where the program is: before the page opened, running frames, or stopped by Esc.
 export const RunState = Object.freeze({ NotStarted: 0, Running: 1, Ended: 2 });
@@ -132,10 +131,11 @@ export const roomRefusal = (width, reflection) => text(M()._WebLessonRefusal(wid
 /// The ranked paths of the last frame: {paths: [...]} or {error}.
 export const lessonTable = (width, reflection) => JSON.parse(text(M()._WebLessonTable(width, reflection)));
 /// The impulse response (clap false) or the clap heard in the room: {rate, samples} or {refusal}, the
-/// refusal in the page's language.
+/// program's own words, which the page does not show: with the settings in range it refuses only
+/// before a frame has been watched.
 export function lessonSound(clap, width, reflection) {
   const count = M()._WebLessonSound(clap ? 1 : 0, width, reflection);
-  if (count < 0) return { refusal: refusalWords(text(M()._WebLessonText())) };
+  if (count < 0) return { refusal: text(M()._WebLessonText()) };
   const samples = new Int16Array(M().HEAPU8.buffer, M()._WebLessonSamples(), count).slice();
   return { rate: M()._WebLessonSampleRate(), samples };
 }
@@ -148,39 +148,4 @@ export function liveArrivals(width) {
   if (pointer === 0) return null;
   const v = new Float64Array(M().HEAPU8.buffer, pointer, 3);
   return { directMs: v[0], echoMs: v[1], wall: Walls[v[2]] };
-}
-
-// ---- the program's refusals in the reader's language ----
-// The program refuses in English, the words of its command line; the page says the same in the
-// reader's language, each refusal known by its sentence and its numbers put into ours.
-/// Numbers a refusal of the settings gives as examples, so that it shows the decimal mark to type.
-const Examples = { width: 12.5, reflection: DefaultReflection };
-const Refusals = [
-  { setting: 'width', form: /^The room's width must be above 0 and at most ([\d.]+) metres\.$/,
-    words: (m) => t('refusal.width', { max: settingWords(Number(m[1])), example: settingWords(Examples.width) }) },
-  { setting: 'reflection', form: /^The reflection factor must be above 0 and at most ([\d.]+)\.$/,
-    words: (m) => t('refusal.reflection', { max: settingWords(Number(m[1])), example: settingWords(Examples.reflection) }) },
-  { setting: null, form: /^the last echo arrives ([\d.]+) s after the sound, past the ([\d.]+) s /,
-    words: (m) => t('refusal.too-long', { seconds: settingWords(Number(m[1])), limit: settingWords(Number(m[2])) }) },
-  { setting: null, form: /^no frame drawn yet$/, words: () => t('refusal.no-frame') },
-];
-
-/// The program's refusal `english` in the page's language (as it is, should the page not know it).
-export function refusalWords(english) {
-  for (const refusal of Refusals) {
-    const m = refusal.form.exec(english);
-    if (m) return refusal.words(m);
-  }
-  return english;
-}
-
-/// Why a room `width` metres wide with walls sending back `reflection` is refused, in the page's
-/// language, and which setting it concerns: {setting: 'width' | 'reflection' | null, text}, or null
-/// when both are in range. A setting not given (null) asks for both.
-export function roomRefusalWords(width, reflection) {
-  if (width === null || reflection === null) return { setting: null, text: t('refusal.both') };
-  const english = roomRefusal(width, reflection);
-  if (english === '') return null;
-  const refusal = Refusals.find((r) => r.form.test(english));
-  return { setting: refusal ? refusal.setting : null, text: refusalWords(english) };
 }
