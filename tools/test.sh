@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the tests need and is missing, then runs every CI stage as a CMake workflow preset,
-# each in a build folder of its own (build/ci-*, build/asan, build/tsan, build/fuzz): the everyday
+# each in a build folder of its own (build/ci-*, build/asan, build/tsan, build/fuzz; ci-wine adds its
+# one test program to ci-default's, whose compiler and options it shares): the everyday
 # build, the release build and its Debian package, the portable arithmetic, Linux on ARM64 under qemu,
 # the web site under node and in headless Chromium, the whole suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the tests that run threads under ThreadSanitizer, the fuzzers, the

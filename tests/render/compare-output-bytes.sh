@@ -7,14 +7,20 @@
 # so must the picture of the mirrored rooms, the impulse response and the clap of the fixed scripts and
 # of every tenth generated one. Those three cost a script ten times its picture (a 1600 x 900 Cairo
 # picture, a convolution of some 30,000 samples), and under an emulator five times that again; the
-# path lengths they are made from are in every script's table.
-#   compare-output-bytes.sh REFERENCE WORK_DIR START COUNT RENDER_COMMAND...
+# path lengths they are made from are in every script's table. Scripts FIRST to LAST - 1 of that
+# sequence (the fixed ones are 0 to 4), so that the sequence may be shared out among processes:
+#   compare-output-bytes.sh REFERENCE WORK_DIR START FIRST LAST RENDER_COMMAND...
 set -eu
 reference="$1"
 work="$2"
 start="$3"
-count="$4"
-shift 4
+first="$4"
+last="$5"
+shift 5
+if [ "$first" -ge "$last" ]; then
+    echo "compare-output-bytes.sh: no script from $first to $last - 1" >&2
+    exit 2
+fi
 mkdir -p "$work"
 rm -f "$work"/*
 
@@ -77,9 +83,8 @@ render() {
 
 failures=0
 outputs=0
-total=$((count + 5))
-n=0
-while [ "$n" -lt "$total" ]; do
+n=$first
+while [ "$n" -lt "$last" ]; do
     file="$work/script-$n.txt"
     script "$n" >"$file"
     frames=$(sed -n '1s/# frames //p' "$file")
@@ -104,5 +109,5 @@ while [ "$n" -lt "$total" ]; do
     rm -f "$work/reference-$n".* "$work/tested-$n".*
     n=$((n + 1))
 done
-echo "$total scripts, $outputs outputs compared, $failures different"
+echo "scripts $first to $((last - 1)), $outputs outputs compared, $failures different"
 [ "$failures" -eq 0 ]
