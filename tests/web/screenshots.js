@@ -1,5 +1,5 @@
 // Writes the README's pictures of the page in two languages, docs/page-de.png and docs/page-ar.png:
-// the whole page on a 1366 x 768 laptop, from this build's site, in headless Chromium. Run by hand
+// the page's first screen on a 1366 x 768 laptop, from this build's site, in headless Chromium. Run by hand
 // after building the site (not a test):
 //   cd tests/web && VARNOTEL_SITE=$PWD/../../build/web/site node screenshots.js [OUTPUT_DIR]
 'use strict';
@@ -28,7 +28,7 @@ async function main() {
       await page.evaluate(() => window.varnotel.setPaused(true));
       await page.waitForTimeout(300);
       const file = path.join(outputDir, `page-${code}.png`);
-      await page.screenshot({ path: file, fullPage: true });
+      await page.screenshot({ path: file });
       console.log(`wrote ${path.relative(process.cwd(), file)}`);
       await context.close();
     }

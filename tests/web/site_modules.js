@@ -9,7 +9,8 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 
 const root = path.resolve(__dirname, '..', '..');
-const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
+// Resolved, so that the server's check that a file lies inside it holds for a path such as ../../build.
+const siteDir = path.resolve(process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site'));
 
 let copy = null;
 
