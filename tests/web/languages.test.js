@@ -1,6 +1,6 @@
 // The page in every language in headless Chromium: chosen by the browser's language, by the link's
 // lang= and by the menu, each shows its own words (the menu's label, the teacher's link, the
-// activities, the glossary) with the right lang and direction on the document, having fetched no
+// activities, the glossary, the table's decimal mark) with the right lang and direction on the document, having fetched no
 // catalog but English and its own; the address and "Copy link" keep the language, and the teacher's
 // notes open in it, from the site and from the one-file page.
 'use strict';
@@ -48,7 +48,14 @@ async function assertLanguage(page, code, how) {
     menuLabel: document.querySelector('label.language span').textContent,
     teacher: document.getElementById('teacher-link').getAttribute('href'),
     teacherWords: document.getElementById('teacher-link').textContent,
+    delay: document.getElementById('lesson-table').tBodies[0].rows[0].cells[2].textContent,
   }));
+  // The table's delays in the language's digits and decimal mark: three decimals, no other mark.
+  const locale = code === 'ar' ? 'ar-u-nu-arab' : code;
+  const digits = new Intl.NumberFormat(locale, { useGrouping: false }).format(1234567890);
+  const mark = new Intl.NumberFormat(locale).formatToParts(1.5).find((p) => p.type === 'decimal').value;
+  assert.match(shown.delay, new RegExp(`^[${digits}]+${mark.replace('.', '\\.')}[${digits}]{3}$`), `${code} ${how}: delay ${shown.delay}`);
+  delete shown.delay;
   assert.deepEqual(shown, {
     lang: code, dir: code === 'ar' ? 'rtl' : 'ltr', heading: words['activities.heading'],
     term: words['glossary.echo.term'], hear: words['activities.hear'], glossary: words['glossary.heading'],
