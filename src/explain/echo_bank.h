@@ -1,0 +1,99 @@
+// The room heard while the points move: a steady sound at the source reaching the listener along the
+// 25 paths, each a delay with fractional interpolation and a gain, gliding sample by sample from the
+// old values to the new ones whenever the points move.
+#pragma once
+
+#include "explain/echo_sound.h"
+
+#include "platform/web/frame_clock.h"
+#include "scene/scene_state.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What the source sounds: a clap every ClapTrainSeconds, or a steady voice-like vowel.
+enum class ListenSound : std::int32_t { ClapTrain = 0, Voice = 1 };
+
+/// Seconds from one clap of the train to the next: in the default 50 m room the last of the 25 echoes
+/// has died away some 0.4 s before the next clap, so that each clap is heard as "Hear a clap" plays it.
+inline constexpr double ClapTrainSeconds = 1.0;
+/// Pitch of the voice-like sound, Hz: a low voice, and 400 samples a period, a whole number, so that
+/// one period repeated is the whole sound.
+inline constexpr double VoicePitchHz = 120.0;
+/// Rise of the voice-like sound from silence when it starts, seconds: a vowel beginning, not a click.
+/// The clap train needs none: a clap rises from silence by itself.
+inline constexpr double VoiceOnsetSeconds = 0.02;
+/// Shortest glide from one set of delays and gains to the next, seconds: longer than a display frame
+/// (16.7 ms at 60 Hz), so that on the page, fed once a display frame, a drag glides without a corner
+/// at every frame standing still.
+inline constexpr double GlideSeconds = 0.02;
+/// Fastest a delay changes in a glide, samples per sample: a point that jumps across the room is heard
+/// as a quick swoop, its pitch at most a quarter up or down, never as a jump in the sound. A point
+/// dragged at up to a quarter of the speed of sound (86 m/s) is heard with its full Doppler shift.
+inline constexpr double MaxDelayRate = 0.25;
+/// Seconds a frame of the program lasts, its 4 ms pause and the rest of its work: frame k (from 1) is
+/// heard from (k - 1) * ListenFrameSeconds on, as the page runs the frames.
+inline constexpr double ListenFrameSeconds = (FrameDelay + DesktopFrameRestMs) / 1000.0;
+/// Samples a frame lasts: 202.56 at 48 kHz.
+inline constexpr double ListenFrameSamples = ListenFrameSeconds * SoundSampleRateHz;
+/// Points of the fractional-delay filter's table per sample, for the taps while a delay glides: their
+/// linear interpolation is within 2e-7 of the filter, far below a 16-bit step of the sound.
+inline constexpr int KernelTableSteps = 512;
+
+/// One of the 25 paths as the bank plays it.
+struct EchoLine {
+    std::int32_t I = 0, J = 0;  ///< the image's lattice cell
+    double Delay = 0.0;         ///< samples from the source's sound to the listener, now
+    double Gain = 0.0;          ///< the arrival's amplitude, now
+    double TargetDelay = 0.0;   ///< where the glide ends
+    double TargetGain = 0.0;
+    double DelayStep = 0.0;  ///< change per sample while gliding
+    double GainStep = 0.0;
+    std::int64_t GlideLeft = 0;  ///< samples of the glide still to come; 0 when the line stands still
+    std::int64_t TapsFirst = 0;  ///< the delay in whole samples of Taps[0]
+    std::vector<double> Taps;    ///< the exact taps of Delay, scaled to unit gain, while standing still
+};
+
+/// The bank: the source's sound, the 25 lines, and the samples played so far.
+struct EchoBank {
+    ListenSound Sound = ListenSound::ClapTrain;
+    std::vector<double> Period;  ///< one period of the source's sound, then its first samples again
+    std::int64_t PeriodLength = 0;
+    std::int64_t OnsetSamples = 0;  ///< the rise of the sound at its start
+    double SourcePeak = 1.0;        ///< the largest magnitude of the source's sound
+    std::int64_t Now = 0;           ///< samples played since the sound began
+    bool Aimed = false;             ///< false until the first positions arrive
+    std::array<EchoLine, ImageTableSize> Lines{};
+};
+
+/// Sets the bank to play `sound` from its beginning; it plays silence until EchoBankAim gives it positions.
+void EchoBankStart(EchoBank& bank, ListenSound sound);
+
+/// The 25 paths from the source to the listener (room units) as straight lines from each image,
+/// the lattice cells j outer and i inner, each with its length in pixels.
+EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY);
+
+/// New positions and room: the first set is taken at once, every later one glided to from where the
+/// lines stand, over at least GlideSeconds and slowly enough for MaxDelayRate. A source at x 0 is the
+/// reset click's, which the next frame undoes: the lines wait for that frame. Returns "" or, for a room
+/// out of range, why; the lines are then left as they were.
+std::string EchoBankAim(EchoBank& bank, double sourceX, double sourceY, double listenerX, double listenerY,
+                        const RoomSound& room);
+
+/// The source's sound `m` samples after it began; silence before.
+double EchoSourceSample(const EchoBank& bank, std::int64_t m);
+
+/// The scale from the bank's sum to full scale: SoundPeakFraction over the largest sum the lines'
+/// gains allow, so that the sound never goes above the clap's peak however the echoes fall together.
+double EchoBankLevel(const EchoBank& bank);
+
+/// The sample from which frame `frame` (from 1) is heard: the nearest to (frame - 1) * ListenFrameSamples.
+std::int64_t ListenFrameStart(std::int64_t frame);
+
+/// Samples of the bank as 16-bit PCM at their own level: full scale 32767, nearest, ties to even.
+std::vector<std::int16_t> ListenPcm16(const std::vector<double>& samples);
+
+/// The next `count` samples, as fractions of full scale, at SoundSampleRateHz; silence before the first aim.
+void EchoBankRender(EchoBank& bank, double* out, std::size_t count);
