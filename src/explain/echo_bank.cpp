@@ -40,24 +40,6 @@ const std::vector<double>& KernelTable() {
     return table;
 }
 
-/// The largest sum of magnitudes of the scaled taps, whatever the fraction: the most a line can make
-/// of a source sound of peak 1. Found at 256 fractions, with a thousandth on top for those between.
-double KernelMagnitudeBound() {
-    static const double bound = [] {
-        std::vector<double> taps;
-        double most = 0.0;
-        for (int k = 0; k < 256; ++k) {
-            std::int64_t first = 0;
-            const double sum = FractionalDelayTaps(k / 256.0, first, taps);
-            double magnitude = 0.0;
-            for (double tap : taps) magnitude += std::fabs(tap / sum);
-            most = std::max(most, magnitude);
-        }
-        return most * 1.001;
-    }();
-    return bound;
-}
-
 std::vector<double> ClapPeriod() {
     std::vector<double> period(static_cast<std::size_t>(std::lround(ClapTrainSeconds * SoundSampleRateHz)), 0.0);
     const std::vector<double> clap = SynthesisedClap();
@@ -134,14 +116,34 @@ void StandStill(EchoLine& line) {
 double Filtered(const EchoBank& bank, std::int64_t n, std::int64_t first, const double* taps, int count) {
     const std::int64_t earliest = n - (first + count - 1);
     double sum = 0.0;
-    if (earliest >= bank.OnsetSamples && earliest >= 0) {
+    if (earliest >= bank.OnsetSamples && earliest >= 0 && first >= 0) {
         // The period is followed by its first samples again, so the window is read without a seam.
         const double* sound = bank.Period.data() + earliest % bank.PeriodLength;
         for (int k = 0; k < count; ++k) sum += taps[k] * sound[count - 1 - k];
     } else {
-        for (int k = 0; k < count; ++k) sum += taps[k] * EchoSourceSample(bank, n - first - k);
+        // Taps before time 0, of a listener within a few centimetres of the source, are dropped, as
+        // the impulse response drops them.
+        for (int k = static_cast<int>(std::max<std::int64_t>(0, -first)); k < count; ++k)
+            sum += taps[k] * EchoSourceSample(bank, n - first - k);
     }
     return sum;
+}
+
+/// The level at which the lines' targets, standing still, peak at SoundPeakFraction: the loudest sum
+/// of the source's sound at the targets' delays rounded to whole samples, over one period of the
+/// sound repeating for ever, with LevelHeadroom for the peaks between samples.
+double StillLevel(EchoBank& bank) {
+    std::fill(bank.Sums.begin(), bank.Sums.end(), 0.0);
+    const std::int64_t period = bank.PeriodLength;
+    for (const EchoLine& line : bank.Lines) {
+        const std::int64_t shift = static_cast<std::int64_t>(std::llround(line.TargetDelay)) % period;
+        for (std::int64_t m = 0; m < bank.SoundingLength; ++m)
+            bank.Sums[static_cast<std::size_t>((m + shift) % period)] +=
+                line.TargetAmplitude * bank.Period[static_cast<std::size_t>(m)];
+    }
+    double peak = 0.0;
+    for (double sum : bank.Sums) peak = std::max(peak, std::fabs(sum));
+    return peak == 0.0 ? 0.0 : SoundPeakFraction / (LevelHeadroom * peak);
 }
 
 }  // namespace
@@ -150,8 +152,9 @@ void EchoBankStart(EchoBank& bank, ListenSound sound) {
     bank.Sound = sound;
     bank.Period = sound == ListenSound::Voice ? VoicePeriod() : ClapPeriod();
     bank.PeriodLength = static_cast<std::int64_t>(bank.Period.size());
-    bank.SourcePeak = 0.0;
-    for (double sample : bank.Period) bank.SourcePeak = std::max(bank.SourcePeak, std::fabs(sample));
+    bank.SoundingLength = bank.PeriodLength;
+    while (bank.SoundingLength > 0 && bank.Period[static_cast<std::size_t>(bank.SoundingLength - 1)] == 0.0)
+        --bank.SoundingLength;
     bank.Period.insert(bank.Period.end(), bank.Period.begin(), bank.Period.begin() + MostTaps);
     bank.OnsetSamples =
         sound == ListenSound::Voice ? static_cast<std::int64_t>(std::lround(VoiceOnsetSeconds * SoundSampleRateHz)) : 0;
@@ -161,8 +164,9 @@ void EchoBankStart(EchoBank& bank, ListenSound sound) {
         line = EchoLine{};
         line.Taps.reserve(MostTaps);
     }
+    bank.Level = 0.0;
+    bank.Sums.assign(static_cast<std::size_t>(bank.PeriodLength), 0.0);
     KernelTable();
-    KernelMagnitudeBound();
 }
 
 EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY) {
@@ -193,22 +197,31 @@ std::string EchoBankAim(EchoBank& bank, double sourceX, double sourceY, double l
     if (sourceX == 0.0) return "";
     const EchoScene echoes = StraightEchoes(sourceX, sourceY, listenerX, listenerY);
     const std::vector<SoundArrival> arrivals = EchoArrivals(echoes, room);
+    bool moved = !bank.Aimed;
     for (std::size_t p = 0; p < bank.Lines.size(); ++p) {
         EchoLine& line = bank.Lines[p];
         const double delay = arrivals[p].DelaySeconds * SoundSampleRateHz;
-        const double gain = arrivals[p].Amplitude;
+        moved = moved || delay != line.TargetDelay || arrivals[p].Amplitude != line.TargetAmplitude;
         line.I = echoes.Paths[p].I;
         line.J = echoes.Paths[p].J;
-        if (bank.Aimed && delay == line.TargetDelay && gain == line.TargetGain) continue;
         line.TargetDelay = delay;
-        line.TargetGain = gain;
+        line.TargetAmplitude = arrivals[p].Amplitude;
+    }
+    if (!moved) return "";
+    // The lines glide their gains at the new level, not the level and the gains each on its own: half
+    // way the sound is then a blend of the old and the new, never louder than the louder of them.
+    bank.Level = StillLevel(bank);
+    for (EchoLine& line : bank.Lines) {
+        line.TargetGain = line.TargetAmplitude * bank.Level;
         if (!bank.Aimed) {
             StandStill(line);
             continue;
         }
-        const double samples = std::max(GlideSamples, std::ceil(std::fabs(delay - line.Delay) / MaxDelayRate));
-        line.DelayStep = (delay - line.Delay) / samples;
-        line.GainStep = (gain - line.Gain) / samples;
+        if (line.TargetDelay == line.Delay && line.TargetGain == line.Gain && line.GlideLeft == 0) continue;
+        const double samples =
+            std::max(GlideSamples, std::ceil(std::fabs(line.TargetDelay - line.Delay) / MaxDelayRate));
+        line.DelayStep = (line.TargetDelay - line.Delay) / samples;
+        line.GainStep = (line.TargetGain - line.Gain) / samples;
         line.GlideLeft = static_cast<std::int64_t>(samples);
     }
     bank.Aimed = true;
@@ -234,12 +247,7 @@ double EchoSourceSample(const EchoBank& bank, std::int64_t m) {
     return sample;
 }
 
-double EchoBankLevel(const EchoBank& bank) {
-    double gains = 0.0;
-    for (const EchoLine& line : bank.Lines) gains += line.Gain;
-    if (gains == 0.0) return 0.0;
-    return SoundPeakFraction / (bank.SourcePeak * KernelMagnitudeBound() * gains);
-}
+double EchoBankLevel(const EchoBank& bank) { return bank.Level; }
 
 void EchoBankRender(EchoBank& bank, double* out, std::size_t count) {
     double taps[MostTaps];
@@ -268,6 +276,9 @@ void EchoBankRender(EchoBank& bank, double* out, std::size_t count) {
                 sum += line.Gain * Filtered(bank, bank.Now, first, taps, used);
             }
         }
-        out[s] = sum * EchoBankLevel(bank);
+        // Where echoes gliding past each other meet, or a peak falls between samples higher than the
+        // headroom allows, the sound is held at the clap's peak. Held, a sample moves no further from
+        // its neighbours than it would have: no step grows.
+        out[s] = std::clamp(sum, -SoundPeakFraction, SoundPeakFraction);
     }
 }

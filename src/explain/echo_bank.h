@@ -38,16 +38,20 @@ inline constexpr double MaxDelayRate = 0.25;
 inline constexpr double ListenFrameSeconds = (FrameDelay + DesktopFrameRestMs) / 1000.0;
 /// Samples a frame lasts: 202.56 at 48 kHz.
 inline constexpr double ListenFrameSamples = ListenFrameSeconds * SoundSampleRateHz;
+/// Room left for peaks between samples above the loudest sample of the level's reckoning, which
+/// takes the delays to whole samples: at most about a tenth for a sound limited to 12 kHz.
+inline constexpr double LevelHeadroom = 1.1;
 /// Points of the fractional-delay filter's table per sample, for the taps while a delay glides: their
 /// linear interpolation is within 2e-7 of the filter, far below a 16-bit step of the sound.
 inline constexpr int KernelTableSteps = 512;
 
 /// One of the 25 paths as the bank plays it.
 struct EchoLine {
-    std::int32_t I = 0, J = 0;  ///< the image's lattice cell
-    double Delay = 0.0;         ///< samples from the source's sound to the listener, now
-    double Gain = 0.0;          ///< the arrival's amplitude, now
-    double TargetDelay = 0.0;   ///< where the glide ends
+    std::int32_t I = 0, J = 0;     ///< the image's lattice cell
+    double Delay = 0.0;            ///< samples from the source's sound to the listener, now
+    double Gain = 0.0;             ///< the arrival's amplitude, now
+    double TargetDelay = 0.0;      ///< where the glide ends
+    double TargetAmplitude = 0.0;  ///< the arrival's amplitude
     double TargetGain = 0.0;
     double DelayStep = 0.0;  ///< change per sample while gliding
     double GainStep = 0.0;
@@ -61,10 +65,12 @@ struct EchoBank {
     ListenSound Sound = ListenSound::ClapTrain;
     std::vector<double> Period;  ///< one period of the source's sound, then its first samples again
     std::int64_t PeriodLength = 0;
-    std::int64_t OnsetSamples = 0;  ///< the rise of the sound at its start
-    double SourcePeak = 1.0;        ///< the largest magnitude of the source's sound
-    std::int64_t Now = 0;           ///< samples played since the sound began
-    bool Aimed = false;             ///< false until the first positions arrive
+    std::int64_t OnsetSamples = 0;    ///< the rise of the sound at its start
+    std::int64_t SoundingLength = 0;  ///< the period up to its last sample that is not silent
+    double Level = 0.0;               ///< the scale from the lines' sum to full scale, now
+    std::vector<double> Sums;         ///< room for the level's reckoning, a period long
+    std::int64_t Now = 0;             ///< samples played since the sound began
+    bool Aimed = false;               ///< false until the first positions arrive
     std::array<EchoLine, ImageTableSize> Lines{};
 };
 
@@ -85,8 +91,9 @@ std::string EchoBankAim(EchoBank& bank, double sourceX, double sourceY, double l
 /// The source's sound `m` samples after it began; silence before.
 double EchoSourceSample(const EchoBank& bank, std::int64_t m);
 
-/// The scale from the bank's sum to full scale: SoundPeakFraction over the largest sum the lines'
-/// gains allow, so that the sound never goes above the clap's peak however the echoes fall together.
+/// The scale from the arrivals' amplitudes to full scale for the latest positions: with the points
+/// still, the sound peaks at about SoundPeakFraction, as loud as "Hear a clap" plays its clap. No sample
+/// goes above SoundPeakFraction.
 double EchoBankLevel(const EchoBank& bank);
 
 /// The sample from which frame `frame` (from 1) is heard: the nearest to (frame - 1) * ListenFrameSamples.

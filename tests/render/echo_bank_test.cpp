@@ -166,15 +166,25 @@ double FastestDelayRate(const EchoBank& bank) {
 }
 
 // A delay shortening by r samples a sample plays the sound 1 + r times as fast, its steps that much
-// larger: the pitch shift of a moving image, which the glide keeps within MaxDelayRate. A click, a
-// delay or a gain that jumps, would step by up to the sound's whole height.
+// larger: the pitch shift of a moving image, which the glide keeps within MaxDelayRate. Echoes gliding
+// past each other also meet in phases that no still place along the way has, and the level lags the
+// points by a glide: a quarter more. A click, a delay or a gain that jumps, would step by up to the
+// sound's whole height, twice the still steps and more.
 TEST(EchoBank, AGlideStepsNoMoreThanTheStillSoundAtItsPitchAndStaysUnderTheClapsPeak) {
     const double clapPeak = std::nearbyint(SoundPeakFraction * FullScale);
     const std::size_t settle = static_cast<std::size_t>(SoundSampleRateHz);  // the echoes of the start have arrived
     for (const GlideCase& c : GlideCases) {
         const std::size_t span = static_cast<std::size_t>(2 * SoundSampleRateHz);
-        const double stillStep = std::max(LargestStep(StillSound(c.Sound, c.From, settle + span)),
-                                          LargestStep(StillSound(c.Sound, c.To, settle + span)));
+        // The still sound at both ends and at every tenth frame of the way between.
+        double stillStep = 0.0;
+        for (int k = 0; k <= c.Frames; k += k + 10 < c.Frames ? 10 : std::max(1, c.Frames - k)) {
+            const double t = static_cast<double>(k) / c.Frames;
+            const RoomPoints at{c.From.SourceX + t * (c.To.SourceX - c.From.SourceX),
+                                c.From.SourceY + t * (c.To.SourceY - c.From.SourceY),
+                                c.From.ListenerX + t * (c.To.ListenerX - c.From.ListenerX),
+                                c.From.ListenerY + t * (c.To.ListenerY - c.From.ListenerY)};
+            stillStep = std::max(stillStep, LargestStep(StillSound(c.Sound, at, settle + span)));
+        }
 
         EchoBank bank;
         EchoBankStart(bank, c.Sound);
@@ -198,9 +208,9 @@ TEST(EchoBank, AGlideStepsNoMoreThanTheStillSoundAtItsPitchAndStaysUnderTheClaps
         EXPECT_GT(fastest, 0.0) << c.Name << ": nothing glided";
         EXPECT_LE(fastest, MaxDelayRate) << c.Name;
         // One 16-bit step more for the rounding of both ends of a step.
-        const double allowed = std::ceil(stillStep * (1.0 + std::min(fastest, MaxDelayRate))) + 1.0;
+        const double allowed = std::ceil(stillStep * (1.0 + std::min(fastest, MaxDelayRate)) * 1.25) + 1.0;
         EXPECT_LE(LargestStep(moving), allowed)
-            << c.Name << " (" << SoundName(c.Sound) << "): the still sounds step by at most " << stillStep
+            << c.Name << " (" << SoundName(c.Sound) << "): the still sounds on the way step by at most " << stillStep
             << ", the fastest delay changes by " << fastest << " samples a sample";
         EXPECT_LE(LargestSample(moving), clapPeak) << c.Name;
     }
