@@ -12,8 +12,6 @@ namespace {
 
 /// Pixels from the top wall to the bottom one.
 constexpr double RoomDepthPixels = SurfaceHeight - 1;
-/// Taps a filter spans at most: both ends of the window when the delay is a whole number of samples.
-constexpr int MostTaps = 2 * FractionalDelayHalfSamples + 1;
 /// Samples of the shortest glide.
 const double GlideSamples = std::ceil(GlideSeconds * SoundSampleRateHz);
 
@@ -27,18 +25,6 @@ constexpr double VoiceFormants[][2] = {{730.0, 90.0}, {1090.0, 110.0}, {2440.0, 
 constexpr int VoiceSettlingPeriods = 40;
 
 constexpr double Pi = std::numbers::pi;
-
-/// The filter at KernelTableSteps points a sample from -FractionalDelayHalfSamples to its other end,
-/// and one more so that the interpolation at the very end has a right neighbour.
-const std::vector<double>& KernelTable() {
-    static const std::vector<double> table = [] {
-        std::vector<double> points(2 * FractionalDelayHalfSamples * KernelTableSteps + 2);
-        for (std::size_t k = 0; k < points.size(); ++k)
-            points[k] = FractionalDelayKernel(static_cast<double>(k) / KernelTableSteps - FractionalDelayHalfSamples);
-        return points;
-    }();
-    return table;
-}
 
 std::vector<double> ClapPeriod() {
     std::vector<double> period(static_cast<std::size_t>(std::lround(ClapTrainSeconds * SoundSampleRateHz)), 0.0);
@@ -83,50 +69,43 @@ std::vector<double> VoicePeriod() {
     return period;
 }
 
-/// Taps of `line` at its present delay from the filter's table, scaled to unit gain at 0 Hz, for a
-/// delay that changes every sample. Returns their count.
-int GlidingTaps(const EchoLine& line, std::int64_t& first, double* taps) {
-    const std::vector<double>& table = KernelTable();
-    constexpr double half = FractionalDelayHalfSamples;
-    first = static_cast<std::int64_t>(std::ceil(line.Delay - half));
-    const auto last = static_cast<std::int64_t>(std::floor(line.Delay + half));
-    const int count = static_cast<int>(last - first + 1);
-    double sum = 0.0;
-    for (int k = 0; k < count; ++k) {
-        const double at = (static_cast<double>(first + k) - line.Delay + half) * KernelTableSteps;
-        const auto index = static_cast<std::size_t>(at);
-        const double fraction = at - static_cast<double>(index);
-        taps[k] = table[index] + fraction * (table[index + 1] - table[index]);
-        sum += taps[k];
+/// The source's sound, repeating for ever, through the filter of a delay of `phase` samples (0 to
+/// 1) into table `q` of PhaseTables. A window of the filter that lies wholly in the clap train's
+/// silence adds nothing, and is not kept.
+void FillPhase(EchoBank& bank, std::int64_t q, double phase, std::vector<double>& taps) {
+    std::int64_t first = 0;
+    const double sum = FractionalDelayTaps(phase, first, taps);
+    double* table = bank.PhaseTables.data() + q * bank.PhaseLength;
+    for (std::int64_t k = 0; k < bank.PhaseLength; ++k) {
+        const std::int64_t u = bank.PhaseFirst + k;
+        double value = 0.0;
+        for (std::size_t t = 0; t < taps.size(); ++t)
+            value += taps[t] / sum * EchoSourceSample(bank, u - first - static_cast<std::int64_t>(t));
+        table[k] = value;
     }
-    for (int k = 0; k < count; ++k) taps[k] /= sum;
-    return count;
 }
 
-void StandStill(EchoLine& line) {
-    line.Delay = line.TargetDelay;
-    line.Gain = line.TargetGain;
-    line.GlideLeft = 0;
-    const double sum = FractionalDelayTaps(line.Delay, line.TapsFirst, line.Taps);
-    for (double& tap : line.Taps) tap /= sum;
+/// Where sample `m` of the sound's time stands in each table of PhaseTables, or -1 in the silence
+/// outside them.
+std::int64_t PhaseIndex(const EchoBank& bank, std::int64_t m) {
+    std::int64_t u = m % bank.PeriodLength;
+    if (u < 0) u += bank.PeriodLength;
+    if (u >= bank.PeriodLength + bank.PhaseFirst) u -= bank.PeriodLength;
+    const std::int64_t k = u - bank.PhaseFirst;
+    return k < bank.PhaseLength ? k : -1;
 }
 
-/// The source's sound through one line's taps at sample `n`: taps[k] weighs the sound first + k
-/// samples before n.
-double Filtered(const EchoBank& bank, std::int64_t n, std::int64_t first, const double* taps, int count) {
-    const std::int64_t earliest = n - (first + count - 1);
-    double sum = 0.0;
-    if (earliest >= bank.OnsetSamples && earliest >= 0 && first >= 0) {
-        // The period is followed by its first samples again, so the window is read without a seam.
-        const double* sound = bank.Period.data() + earliest % bank.PeriodLength;
-        for (int k = 0; k < count; ++k) sum += taps[k] * sound[count - 1 - k];
-    } else {
-        // Taps before time 0, of a listener within a few centimetres of the source, are dropped, as
-        // the impulse response drops them.
-        for (int k = static_cast<int>(std::max<std::int64_t>(0, -first)); k < count; ++k)
-            sum += taps[k] * EchoSourceSample(bank, n - first - k);
-    }
-    return sum;
+/// One line's sound at sample `n`: the source `Delay` samples earlier, its fraction of a sample
+/// between two neighbouring tables of PhaseTables.
+double LineSound(const EchoBank& bank, const EchoLine& line, std::int64_t n) {
+    const double whole = std::floor(line.Delay);
+    const std::int64_t k = PhaseIndex(bank, n - static_cast<std::int64_t>(whole));
+    if (k < 0) return 0.0;
+    const double at = (line.Delay - whole) * PhasesPerSample;
+    const double below = std::floor(at);
+    const double share = at - below;
+    const double* table = bank.PhaseTables.data() + static_cast<std::int64_t>(below) * bank.PhaseLength + k;
+    return (1.0 - share) * table[0] + share * table[bank.PhaseLength];
 }
 
 /// The level at which the lines' targets, standing still, peak at SoundPeakFraction: the loudest sum
@@ -155,18 +134,22 @@ void EchoBankStart(EchoBank& bank, ListenSound sound) {
     bank.SoundingLength = bank.PeriodLength;
     while (bank.SoundingLength > 0 && bank.Period[static_cast<std::size_t>(bank.SoundingLength - 1)] == 0.0)
         --bank.SoundingLength;
-    bank.Period.insert(bank.Period.end(), bank.Period.begin(), bank.Period.begin() + MostTaps);
-    bank.OnsetSamples =
-        sound == ListenSound::Voice ? static_cast<std::int64_t>(std::lround(VoiceOnsetSeconds * SoundSampleRateHz)) : 0;
+    bank.OnsetSamples = std::lround(ListenOnsetSeconds * SoundSampleRateHz);
     bank.Now = 0;
     bank.Aimed = false;
-    for (EchoLine& line : bank.Lines) {
-        line = EchoLine{};
-        line.Taps.reserve(MostTaps);
-    }
+    for (EchoLine& line : bank.Lines) line = EchoLine{};
     bank.Level = 0.0;
     bank.Sums.assign(static_cast<std::size_t>(bank.PeriodLength), 0.0);
-    KernelTable();
+    // A sound that fills its period is kept whole; the clap train only round its clap, where the
+    // filter reaches a sample more than its half on each side.
+    const std::int64_t reach = FractionalDelayHalfSamples + 1;
+    const bool whole = bank.SoundingLength + 2 * reach >= bank.PeriodLength;
+    bank.PhaseFirst = whole ? 0 : -reach;
+    bank.PhaseLength = whole ? bank.PeriodLength : bank.SoundingLength + 2 * reach;
+    bank.PhaseTables.assign(static_cast<std::size_t>((PhasesPerSample + 1) * bank.PhaseLength), 0.0);
+    std::vector<double> taps;
+    for (std::int64_t q = 0; q <= PhasesPerSample; ++q)
+        FillPhase(bank, q, static_cast<double>(q) / PhasesPerSample, taps);
 }
 
 EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY) {
@@ -214,7 +197,8 @@ std::string EchoBankAim(EchoBank& bank, double sourceX, double sourceY, double l
     for (EchoLine& line : bank.Lines) {
         line.TargetGain = line.TargetAmplitude * bank.Level;
         if (!bank.Aimed) {
-            StandStill(line);
+            line.Delay = line.TargetDelay;
+            line.Gain = line.TargetGain;
             continue;
         }
         if (line.TargetDelay == line.Delay && line.TargetGain == line.Gain && line.GlideLeft == 0) continue;
@@ -241,44 +225,39 @@ std::vector<std::int16_t> ListenPcm16(const std::vector<double>& samples) {
 }
 
 double EchoSourceSample(const EchoBank& bank, std::int64_t m) {
-    if (m < 0 || bank.PeriodLength == 0) return 0.0;
-    const double sample = bank.Period[static_cast<std::size_t>(m % bank.PeriodLength)];
-    if (m < bank.OnsetSamples) return sample * static_cast<double>(m) / static_cast<double>(bank.OnsetSamples);
-    return sample;
+    if (bank.PeriodLength == 0) return 0.0;
+    std::int64_t u = m % bank.PeriodLength;
+    if (u < 0) u += bank.PeriodLength;
+    return bank.Period[static_cast<std::size_t>(u)];
 }
 
 double EchoBankLevel(const EchoBank& bank) { return bank.Level; }
 
 void EchoBankRender(EchoBank& bank, double* out, std::size_t count) {
-    double taps[MostTaps];
     for (std::size_t s = 0; s < count; ++s, ++bank.Now) {
         if (!bank.Aimed) {
             out[s] = 0.0;
             continue;
         }
-        for (EchoLine& line : bank.Lines) {
-            if (line.GlideLeft == 0) continue;
-            if (--line.GlideLeft == 0) {
-                StandStill(line);
-            } else {
-                line.Delay += line.DelayStep;
-                line.Gain += line.GainStep;
-            }
-        }
         double sum = 0.0;
-        for (const EchoLine& line : bank.Lines) {
-            if (line.GlideLeft == 0) {
-                sum += line.Gain *
-                       Filtered(bank, bank.Now, line.TapsFirst, line.Taps.data(), static_cast<int>(line.Taps.size()));
-            } else {
-                std::int64_t first = 0;
-                const int used = GlidingTaps(line, first, taps);
-                sum += line.Gain * Filtered(bank, bank.Now, first, taps, used);
+        for (EchoLine& line : bank.Lines) {
+            if (line.GlideLeft > 0) {
+                if (--line.GlideLeft == 0) {
+                    line.Delay = line.TargetDelay;
+                    line.Gain = line.TargetGain;
+                } else {
+                    line.Delay += line.DelayStep;
+                    line.Gain += line.GainStep;
+                }
             }
+            sum += line.Gain * LineSound(bank, line, bank.Now);
         }
         // Where echoes gliding past each other meet, or a peak falls between samples higher than the
         // headroom allows, the sound is held at the clap's peak. Held, a sample moves no further from
         // its neighbours than it would have: no step grows.
-        out[s] = std::clamp(sum, -SoundPeakFraction, SoundPeakFraction);
+        const double held = std::clamp(sum, -SoundPeakFraction, SoundPeakFraction);
+        out[s] = bank.Now < bank.OnsetSamples
+                     ? held * static_cast<double>(bank.Now) / static_cast<double>(bank.OnsetSamples)
+                     : held;
     }
 }

@@ -22,9 +22,10 @@ inline constexpr double ClapTrainSeconds = 1.0;
 /// Pitch of the voice-like sound, Hz: a low voice, and 400 samples a period, a whole number, so that
 /// one period repeated is the whole sound.
 inline constexpr double VoicePitchHz = 120.0;
-/// Rise of the voice-like sound from silence when it starts, seconds: a vowel beginning, not a click.
-/// The clap train needs none: a clap rises from silence by itself.
-inline constexpr double VoiceOnsetSeconds = 0.02;
+/// Rise of what the listener hears from silence when the sound starts, seconds: the source's sound
+/// repeats as if it had always been going on, so that its echoes are there from the start, and a vowel
+/// begins without a click.
+inline constexpr double ListenOnsetSeconds = 0.02;
 /// Shortest glide from one set of delays and gains to the next, seconds: longer than a display frame
 /// (16.7 ms at 60 Hz), so that on the page, fed once a display frame, a drag glides without a corner
 /// at every frame standing still.
@@ -41,9 +42,11 @@ inline constexpr double ListenFrameSamples = ListenFrameSeconds * SoundSampleRat
 /// Room left for peaks between samples above the loudest sample of the level's reckoning, which
 /// takes the delays to whole samples: at most about a tenth for a sound limited to 12 kHz.
 inline constexpr double LevelHeadroom = 1.1;
-/// Points of the fractional-delay filter's table per sample, for the taps while a delay glides: their
-/// linear interpolation is within 2e-7 of the filter, far below a 16-bit step of the sound.
-inline constexpr int KernelTableSteps = 512;
+/// Fractions of a sample at which the source's sound is kept filtered for every delay (PhaseTables):
+/// a delay between two of them takes the straight line between their samples, within 0.4 of a 16-bit
+/// step of the filter at the delay itself for a sound at the clap's peak, and a line costs two look-ups
+/// a sample however its delay glides.
+inline constexpr std::int64_t PhasesPerSample = 128;
 
 /// One of the 25 paths as the bank plays it.
 struct EchoLine {
@@ -56,21 +59,24 @@ struct EchoLine {
     double DelayStep = 0.0;  ///< change per sample while gliding
     double GainStep = 0.0;
     std::int64_t GlideLeft = 0;  ///< samples of the glide still to come; 0 when the line stands still
-    std::int64_t TapsFirst = 0;  ///< the delay in whole samples of Taps[0]
-    std::vector<double> Taps;    ///< the exact taps of Delay, scaled to unit gain, while standing still
 };
 
 /// The bank: the source's sound, the 25 lines, and the samples played so far.
 struct EchoBank {
     ListenSound Sound = ListenSound::ClapTrain;
-    std::vector<double> Period;  ///< one period of the source's sound, then its first samples again
+    std::vector<double> Period;  ///< one period of the source's sound, which repeats for ever
     std::int64_t PeriodLength = 0;
-    std::int64_t OnsetSamples = 0;    ///< the rise of the sound at its start
+    std::int64_t OnsetSamples = 0;    ///< the rise of what the listener hears, ListenOnsetSeconds
     std::int64_t SoundingLength = 0;  ///< the period up to its last sample that is not silent
     double Level = 0.0;               ///< the scale from the lines' sum to full scale, now
     std::vector<double> Sums;         ///< room for the level's reckoning, a period long
-    std::int64_t Now = 0;             ///< samples played since the sound began
-    bool Aimed = false;               ///< false until the first positions arrive
+    /// The period through the filter of each fraction q / PhasesPerSample of a sample, q from 0 to
+    /// PhasesPerSample, each PhaseLength samples from sample PhaseFirst of the period on; silence
+    /// outside them.
+    std::vector<double> PhaseTables;
+    std::int64_t PhaseFirst = 0, PhaseLength = 0;
+    std::int64_t Now = 0;  ///< samples played since the sound began
+    bool Aimed = false;    ///< false until the first positions arrive
     std::array<EchoLine, ImageTableSize> Lines{};
 };
 
@@ -88,7 +94,8 @@ EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, doubl
 std::string EchoBankAim(EchoBank& bank, double sourceX, double sourceY, double listenerX, double listenerY,
                         const RoomSound& room);
 
-/// The source's sound `m` samples after it began; silence before.
+/// The source's sound at sample `m`: the period repeating, before the start too, as if the sound had
+/// always been going on; what the listener hears rises from silence in ListenOnsetSeconds instead.
 double EchoSourceSample(const EchoBank& bank, std::int64_t m);
 
 /// The scale from the arrivals' amplitudes to full scale for the latest positions: with the points

@@ -86,8 +86,8 @@ struct StillCase {
 const StillCase StillCases[] = {
     {"default-like positions, default room, clap train", {266, 200, 533, 400}, {}, ListenSound::ClapTrain},
     {"source low left, listener high right, 30 m, 0.6", {120, 480, 610, 90}, {30.0, 0.6}, ListenSound::ClapTrain},
-    {"listener a few pixels from the source, walls sending back all",
-     {400, 300, 403, 301},
+    {"listener half a metre from the source, walls sending back all",
+     {400, 300, 408, 302},
      {50.0, 1.0},
      ListenSound::ClapTrain},
     {"a 300 m hall: the echoes of one clap reach past the next",
@@ -110,9 +110,16 @@ TEST(EchoBank, WithThePointsStillTheSoundIsTheSourceThroughTheRenderersImpulseRe
         const std::size_t count = static_cast<std::size_t>(2.3 * SoundSampleRateHz);
         const std::vector<double> heard = Render(bank, count);
 
-        std::vector<double> source(count);
-        for (std::size_t n = 0; n < count; ++n) source[n] = EchoSourceSample(bank, static_cast<std::int64_t>(n));
-        const std::vector<double> expected = Convolve(source, response);
+        // The source's sound repeats before the start too; what is heard rises over the onset.
+        const auto before = static_cast<std::int64_t>(response.size());
+        std::vector<double> source(count + response.size());
+        for (std::size_t n = 0; n < source.size(); ++n)
+            source[n] = EchoSourceSample(bank, static_cast<std::int64_t>(n) - before);
+        const std::vector<double> through = Convolve(source, response);
+        std::vector<double> expected(count);
+        for (std::size_t n = 0; n < count; ++n)
+            expected[n] = through[n + response.size()] *
+                          std::min(1.0, static_cast<double>(n) / static_cast<double>(bank.OnsetSamples));
         const double level = EchoBankLevel(bank);
         double worst = 0.0;
         std::size_t worstAt = 0;
@@ -149,12 +156,24 @@ const GlideCase GlideCases[] = {
     {"clap train, both points dragged", ListenSound::ClapTrain, {0.2, 0.2, 0.4, 0.4}, {0.8, 0.7, 0.1, 0.9}, 200},
 };
 
-/// The bank standing at `at` for `count` samples, after the onset of the sound.
-std::vector<double> StillSound(ListenSound sound, const RoomPoints& at, std::size_t count) {
-    EchoBank bank;
-    EchoBankStart(bank, sound);
+/// The bank standing at `at` for a second and a little more, after its onset: the source's sound
+/// repeats as if it had always been going on, so a second holds every echo of a whole period.
+std::vector<double> StillSound(ListenSound sound, const RoomPoints& at) {
+    // A started bank copied: its tables are made once for each sound.
+    static const EchoBank started[] = {[] {
+                                           EchoBank b;
+                                           EchoBankStart(b, ListenSound::ClapTrain);
+                                           return b;
+                                       }(),
+                                       [] {
+                                           EchoBank b;
+                                           EchoBankStart(b, ListenSound::Voice);
+                                           return b;
+                                       }()};
+    EchoBank bank = started[sound == ListenSound::Voice ? 1 : 0];
     EchoBankAim(bank, at.SourceX, at.SourceY, at.ListenerX, at.ListenerY, RoomSound{});
-    return Render(bank, count);
+    Render(bank, static_cast<std::size_t>(bank.OnsetSamples));
+    return Render(bank, static_cast<std::size_t>(1.05 * SoundSampleRateHz));
 }
 
 /// The fastest any line's delay is changing, samples per sample.
@@ -172,23 +191,24 @@ double FastestDelayRate(const EchoBank& bank) {
 // sound's whole height, twice the still steps and more.
 TEST(EchoBank, AGlideStepsNoMoreThanTheStillSoundAtItsPitchAndStaysUnderTheClapsPeak) {
     const double clapPeak = std::nearbyint(SoundPeakFraction * FullScale);
-    const std::size_t settle = static_cast<std::size_t>(SoundSampleRateHz);  // the echoes of the start have arrived
+    const std::size_t settle = static_cast<std::size_t>(0.2 * SoundSampleRateHz);
     for (const GlideCase& c : GlideCases) {
-        const std::size_t span = static_cast<std::size_t>(2 * SoundSampleRateHz);
-        // The still sound at both ends and at every tenth frame of the way between.
+        const std::size_t span = static_cast<std::size_t>(1.2 * SoundSampleRateHz);
+        // The still sound at both ends and at every second frame of the way between.
         double stillStep = 0.0;
-        for (int k = 0; k <= c.Frames; k += k + 10 < c.Frames ? 10 : std::max(1, c.Frames - k)) {
+        for (int k = 0; k <= c.Frames; k += k + 2 < c.Frames ? 2 : std::max(1, c.Frames - k)) {
             const double t = static_cast<double>(k) / c.Frames;
             const RoomPoints at{c.From.SourceX + t * (c.To.SourceX - c.From.SourceX),
                                 c.From.SourceY + t * (c.To.SourceY - c.From.SourceY),
                                 c.From.ListenerX + t * (c.To.ListenerX - c.From.ListenerX),
                                 c.From.ListenerY + t * (c.To.ListenerY - c.From.ListenerY)};
-            stillStep = std::max(stillStep, LargestStep(StillSound(c.Sound, at, settle + span)));
+            stillStep = std::max(stillStep, LargestStep(StillSound(c.Sound, at)));
         }
 
         EchoBank bank;
         EchoBankStart(bank, c.Sound);
         EchoBankAim(bank, c.From.SourceX, c.From.SourceY, c.From.ListenerX, c.From.ListenerY, RoomSound{});
+        Render(bank, static_cast<std::size_t>(bank.OnsetSamples));
         std::vector<double> moving = Render(bank, settle);
         double fastest = 0.0;
         for (int k = 1; k <= c.Frames; ++k) {
