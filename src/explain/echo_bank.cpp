@@ -70,17 +70,22 @@ std::vector<double> VoicePeriod() {
 }
 
 /// The source's sound, repeating for ever, through the filter of a delay of `phase` samples (0 to
-/// 1) into table `q` of PhaseTables. A window of the filter that lies wholly in the clap train's
-/// silence adds nothing, and is not kept.
-void FillPhase(EchoBank& bank, std::int64_t q, double phase, std::vector<double>& taps) {
+/// 1) into table `q` of PhaseTables; `around` holds the sound from FractionalDelayHalfSamples + 1
+/// samples before the tables' first sample to as many after their last.
+void FillPhase(EchoBank& bank, std::int64_t q, double phase, const std::vector<double>& around,
+               std::vector<double>& taps) {
     std::int64_t first = 0;
     const double sum = FractionalDelayTaps(phase, first, taps);
+    for (double& tap : taps) tap /= sum;
+    const std::int64_t reach = FractionalDelayHalfSamples + 1;
+    const auto count = static_cast<std::int64_t>(taps.size());
     double* table = bank.PhaseTables.data() + q * bank.PhaseLength;
     for (std::int64_t k = 0; k < bank.PhaseLength; ++k) {
-        const std::int64_t u = bank.PhaseFirst + k;
+        // Sample k of the table is bank.PhaseFirst + k of the sound, and tap t weighs the sound first + t
+        // samples before it: around[k + reach - first - t].
+        const double* sound = around.data() + (k + reach - first - (count - 1));
         double value = 0.0;
-        for (std::size_t t = 0; t < taps.size(); ++t)
-            value += taps[t] / sum * EchoSourceSample(bank, u - first - static_cast<std::int64_t>(t));
+        for (std::int64_t t = 0; t < count; ++t) value += taps[static_cast<std::size_t>(t)] * sound[count - 1 - t];
         table[k] = value;
     }
 }
@@ -147,9 +152,12 @@ void EchoBankStart(EchoBank& bank, ListenSound sound) {
     bank.PhaseFirst = whole ? 0 : -reach;
     bank.PhaseLength = whole ? bank.PeriodLength : bank.SoundingLength + 2 * reach;
     bank.PhaseTables.assign(static_cast<std::size_t>((PhasesPerSample + 1) * bank.PhaseLength), 0.0);
+    std::vector<double> around(static_cast<std::size_t>(bank.PhaseLength + 2 * reach));
+    for (std::size_t k = 0; k < around.size(); ++k)
+        around[k] = EchoSourceSample(bank, bank.PhaseFirst - reach + static_cast<std::int64_t>(k));
     std::vector<double> taps;
     for (std::int64_t q = 0; q <= PhasesPerSample; ++q)
-        FillPhase(bank, q, static_cast<double>(q) / PhasesPerSample, taps);
+        FillPhase(bank, q, static_cast<double>(q) / PhasesPerSample, around, taps);
 }
 
 EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY) {
