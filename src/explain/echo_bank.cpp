@@ -160,6 +160,13 @@ void EchoBankStart(EchoBank& bank, ListenSound sound) {
         FillPhase(bank, q, static_cast<double>(q) / PhasesPerSample, around, taps);
 }
 
+void EchoBankRestart(EchoBank& bank) {
+    bank.Now = 0;
+    bank.Aimed = false;
+    bank.Level = 0.0;
+    for (EchoLine& line : bank.Lines) line = EchoLine{};
+}
+
 EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY) {
     EchoScene echoes{0, sourceX, sourceY, listenerX, listenerY, {}};
     for (std::int32_t j = -ImageRange; j <= ImageRange; ++j)

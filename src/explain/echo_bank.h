@@ -83,6 +83,9 @@ struct EchoBank {
 /// Sets the bank to play `sound` from its beginning; it plays silence until EchoBankAim gives it positions.
 void EchoBankStart(EchoBank& bank, ListenSound sound);
 
+/// Sets a started bank back to the beginning of its sound, silent until its next aim, keeping its tables.
+void EchoBankRestart(EchoBank& bank);
+
 /// The 25 paths from the source to the listener (room units) as straight lines from each image,
 /// the lattice cells j outer and i inner, each with its length in pixels.
 EchoScene StraightEchoes(double sourceX, double sourceY, double listenerX, double listenerY);

@@ -105,7 +105,10 @@ export function startListening(after, room) {
       if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'interactive' });
       const made = await echoesNode(context, chosen());
       if (!toggle.checked) return;  // turned off while it was being made
-      if (node) node.disconnect();
+      if (node) {
+        node.port.postMessage({ stop: true });
+        node.disconnect();
+      }
       node = made;
       node.port.onmessage = (e) => {
         if (e.data.started && listenState.firstSampleMs === null) listenState.firstSampleMs = performance.now() - listenState.switchedAt;

@@ -5,22 +5,29 @@
 /// Samples the bank renders at one call, at most: one render quantum.
 const Quantum = 128;
 
+/// The bank's module, made by the first processor and kept by every later one of the same page, with
+/// the tables it has made: one processor plays at a time (the page stops the one before).
+let bank = null;
+
 class EchoesProcessor extends AudioWorkletProcessor {
   /// options.processorOptions: { wasm (bytes of listen.wasm), sound (0 the clap train, 1 the voice),
   /// schedule: [[sample, sx, sy, lx, ly, width, reflection], ...] positions to take at given samples, for a test }.
   constructor(options) {
     super();
     const { wasm, sound, schedule } = options.processorOptions;
-    const module = new WebAssembly.Module(wasm);
-    // The bank calls nothing outside itself but the C library's few system calls, which never run:
-    // each import answers 0.
-    const imports = {};
-    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-      if (kind !== 'function') continue;
-      (imports[from] = imports[from] || {})[name] = () => 0;
+    if (!bank) {
+      const module = new WebAssembly.Module(wasm);
+      // The bank calls nothing outside itself but the C library's few system calls, which never run:
+      // each import answers 0.
+      const imports = {};
+      for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+        if (kind !== 'function') continue;
+        (imports[from] = imports[from] || {})[name] = () => 0;
+      }
+      bank = new WebAssembly.Instance(module, imports).exports;
+      if (bank._initialize) bank._initialize();
     }
-    this.bank = new WebAssembly.Instance(module, imports).exports;
-    if (this.bank._initialize) this.bank._initialize();
+    this.bank = bank;
     this.bank.ListenStart(sound);
     this.waiting = (schedule || []).slice().sort((a, b) => a[0] - b[0]);
     this.latest = null;  // positions to take at the next quantum
@@ -30,6 +37,7 @@ class EchoesProcessor extends AudioWorkletProcessor {
         if (this.taken) this.bank.ListenAim(...this.taken);
       }
       if (e.data.aim) this.latest = e.data.aim;
+      if (e.data.stop) this.stopped = true;
     };
   }
 
@@ -44,6 +52,7 @@ class EchoesProcessor extends AudioWorkletProcessor {
   }
 
   process(inputs, outputs) {
+    if (this.stopped) return false;
     const out = outputs[0][0];
     if (!this.reported) {
       this.reported = true;
