@@ -172,3 +172,16 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('the one-file page plays the sound from the worklet and the bank written inside it', async () => {
+  const single = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  const errors = [];
+  single.on('pageerror', (e) => errors.push(String(e)));
+  await single.goto('file://' + path.join(web.siteDir, '..', 'varnotel.html'));
+  await single.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2 &&
+    document.getElementById('listen-switch'), null, { timeout: 20000 });
+  await switchOn(single);
+  assert.equal(await single.evaluate(() => document.getElementById('listen-note').textContent), '');
+  assert.deepEqual(errors, []);
+  await single.close();
+});

@@ -32,10 +32,15 @@ function listenWasm() {
   return wasmBytes;
 }
 
-/// The worklet's script: from the one-file page as a Blob, else the file beside the page.
+/// The worklet's script: from the one-file page as a data: address (a page opened from a disk has no
+/// origin, and the worklet refuses a Blob's address there), else the file beside the page.
 function workletAddress() {
   const inPage = document.getElementById('varnotel-listen-worklet');
-  return inPage ? URL.createObjectURL(new Blob([inPage.textContent], { type: 'text/javascript' })) : 'listen_worklet.js';
+  if (!inPage) return 'listen_worklet.js';
+  const bytes = new TextEncoder().encode(inPage.textContent);
+  let binary = '';
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return `data:text/javascript;base64,${btoa(binary)}`;
 }
 
 /// Adds the bank to `context` playing `sound` (0 claps, 1 voice), with positions to take at given
