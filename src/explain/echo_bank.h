@@ -43,10 +43,12 @@ inline constexpr double ListenFrameSamples = ListenFrameSeconds * SoundSampleRat
 /// takes the delays to whole samples: at most about a tenth for a sound limited to 12 kHz.
 inline constexpr double LevelHeadroom = 1.1;
 /// Fractions of a sample at which the source's sound is kept filtered for every delay (PhaseTables):
-/// a delay between two of them takes the straight line between their samples, within 0.4 of a 16-bit
-/// step of the filter at the delay itself for a sound at the clap's peak, and a line costs two look-ups
-/// a sample however its delay glides.
-inline constexpr std::int64_t PhasesPerSample = 128;
+/// a delay between two of them takes the straight line between their samples. The sounds here lie
+/// mostly far below the filter's 12 kHz, where that line is close: with the points still the sound
+/// stays within a 16-bit step of the source through the impulse response. A line then costs two
+/// look-ups a sample however its delay glides, and the clap train's tables take a quarter of what
+/// 128 would at the switch.
+inline constexpr std::int64_t PhasesPerSample = 32;
 
 /// One of the 25 paths as the bank plays it.
 struct EchoLine {

@@ -107,7 +107,7 @@ export function startListening(after, room) {
     listenState.switchedAt = performance.now();
     listenState.firstSampleMs = null;
     try {
-      if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'interactive' });
+      if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'balanced' });
       const made = await echoesNode(context, chosen());
       if (!toggle.checked) return;  // turned off while it was being made
       if (node) {
