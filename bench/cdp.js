@@ -16,7 +16,7 @@ async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varnotel-bench-'));
   const child = spawn(chromiumPath, ['--headless', '--remote-debugging-pipe', '--no-sandbox', '--disable-gpu',
     '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+    '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
   const ended = new Promise((resolve) => child.once('exit', resolve));
   let next = 0, buffer = '';
   const pending = new Map();

@@ -4,8 +4,10 @@
 // browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
 // frame), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
 // desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture,
-// in English and in Arabic (its words fetched while the program starts); and the frames with the
-// lesson's panels beside the room against the page without them (?lesson=off).
+// in English and in Arabic (its words fetched while the program starts); the frames with the lesson's
+// panels beside the room against the page without them (?lesson=off); and "Listen while you move": the
+// page moving with the sound on against the same page with it off, and the time from the switch to the
+// first sample the sound's worklet makes.
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //        node bench/measure-web.js --size                 (the site's size only, no browser)
@@ -227,11 +229,19 @@ async function openCase(browser, url, options) {
   return tab;
 }
 
-/// The room's page in a case: 'moving', 'paused', or 'hidden' (another tab in front of it).
+/// The room's page in a case: 'moving', 'listening' (moving with the sound on), 'paused', or 'hidden'
+/// (another tab in front of it).
 async function sitePage(browser, url, how) {
   const tab = await openCase(browser, url);
   await cdp.waitFor(tab, pageReady);
-  let front = null;
+  let front = null, firstSampleMs;
+  if (how === 'listening') {
+    // The browser runs with autoplay allowed (cdp.js): the switch's click needs no user of its own.
+    await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
+    await tab.evaluate("document.getElementById('listen-switch').click()");
+    await cdp.waitFor(tab, 'window.varnotel.listen.firstSampleMs !== null && window.varnotel.listen.audible');
+    firstSampleMs = await tab.evaluate('window.varnotel.listen.firstSampleMs');
+  }
   if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
   if (how === 'hidden') {
     front = await cdp.openTab(browser, 'about:blank', { sameWindow: true });
@@ -244,7 +254,7 @@ async function sitePage(browser, url, how) {
   const b = await tab.evaluate(pageCounts);
   if (front) await front.close();
   await tab.close();
-  return { cpu, ...rates(a, b), visibility };
+  return { cpu, ...rates(a, b), visibility, firstSampleMs };
 }
 
 /// A page that is not the room's ('floor.html', 'idle.html'), with its display frames a second.
@@ -383,6 +393,7 @@ async function main() {
 
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),
+      listening: () => sitePage(browser, url, 'listening'),
       bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
       floor: () => otherPage(browser, `${url}floor.html`),
       frames: () => otherPage(browser, `${url}frames.html`),
@@ -423,6 +434,12 @@ async function main() {
     console.log(`moving against the floor page, all of Chromium: ${(median(results.moving.map((r) => r.cpu.total)) /
       median(results.floor.map((r) => r.cpu.total))).toFixed(2)} x of the medians, ${median(ratios).toFixed(2)} x the median round; by round ` +
       `${ratios.map((x) => x.toFixed(2)).join(', ')} (goal <= 1.25 x)`);
+    const listening = results.listening.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
+    console.log(`sound on ("Listen while you move") against off, the page moving: +${percent(median(listening))} of a ` +
+      `core, the median round; by round ${listening.map(percent).join(', ')} (goal <= 3 %)`);
+    const firsts = results.listening.map((r) => r.firstSampleMs).sort((x, y) => x - y);
+    console.log(`first sample after the switch: median ${median(firsts).toFixed(0)} ms, worst ${firsts[firsts.length - 1].toFixed(0)} ms ` +
+      `(${firsts.map((x) => x.toFixed(0)).join(', ')}; goal <= 100 ms)`);
     console.log(`paused ${percent(median(results.paused.map((r) => r.cpu.total)))}, hidden ` +
       `${percent(median(results.hidden.map((r) => r.cpu.total)))}, idle page ${percent(median(results.idle.map((r) => r.cpu.total)))} ` +
       'of a core, all of Chromium (goal <= 3 %)');

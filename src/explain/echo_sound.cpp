@@ -96,9 +96,25 @@ std::string SoundLengthProblem(const std::vector<SoundArrival>& arrivals) {
            " s a sound file may last: give a smaller --room-width or a listener nearer the room";
 }
 
+double FractionalDelayKernel(double t) {
+    return FractionalDelayCutoff * Sinc(FractionalDelayCutoff * t) * Blackman(t, FractionalDelayHalfSamples);
+}
+
+double FractionalDelayTaps(double centre, std::int64_t& first, std::vector<double>& taps) {
+    constexpr double half = FractionalDelayHalfSamples;
+    first = static_cast<std::int64_t>(std::ceil(centre - half));
+    const auto last = static_cast<std::int64_t>(std::floor(centre + half));
+    taps.clear();
+    double sum = 0.0;
+    for (std::int64_t n = first; n <= last; ++n) {
+        taps.push_back(FractionalDelayKernel(static_cast<double>(n) - centre));
+        sum += taps.back();
+    }
+    return sum;
+}
+
 std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vector<double>& response) {
     constexpr double rate = SoundSampleRateHz;
-    constexpr double half = FractionalDelayHalfSamples;
     if (std::string problem = SoundLengthProblem(arrivals); !problem.empty()) return problem;
     double latest = 0.0;
     for (const SoundArrival& arrival : arrivals) latest = std::max(latest, arrival.DelaySeconds);
@@ -108,19 +124,11 @@ std::string ImpulseResponse(const std::vector<SoundArrival>& arrivals, std::vect
 
     std::vector<double> taps;
     for (const SoundArrival& arrival : arrivals) {
-        const double centre = arrival.DelaySeconds * rate;
-        const auto first = static_cast<std::int64_t>(std::ceil(centre - half));
-        const auto last = static_cast<std::int64_t>(std::floor(centre + half));
-        taps.clear();
-        double sum = 0.0;
-        for (std::int64_t n = first; n <= last; ++n) {
-            double t = static_cast<double>(n) - centre;
-            taps.push_back(FractionalDelayCutoff * Sinc(FractionalDelayCutoff * t) * Blackman(t, half));
-            sum += taps.back();
-        }
+        std::int64_t first = 0;
+        const double sum = FractionalDelayTaps(arrival.DelaySeconds * rate, first, taps);
         // Unit gain at 0 Hz whatever the fraction, so that every arrival carries exactly its amplitude.
         // Taps before time 0, of a listener within a few centimetres of the source, are dropped.
-        for (std::int64_t n = std::max<std::int64_t>(first, 0); n <= last; ++n)
+        for (std::int64_t n = std::max<std::int64_t>(first, 0); n < first + static_cast<std::int64_t>(taps.size()); ++n)
             response[static_cast<std::size_t>(n)] +=
                 arrival.Amplitude * taps[static_cast<std::size_t>(n - first)] / sum;
     }

@@ -93,6 +93,14 @@ std::vector<SoundArrival> EchoArrivals(const EchoScene& echoes, const RoomSound&
 /// "" when the impulse response of these arrivals fits in MaxSoundSeconds, else why it does not.
 std::string SoundLengthProblem(const std::vector<SoundArrival>& arrivals);
 
+/// The fractional-delay filter before its scaling: a windowed sinc of FractionalDelayCutoff, `t` samples
+/// from its centre, zero from FractionalDelayHalfSamples on.
+double FractionalDelayKernel(double t);
+/// The taps of an arrival `centre` samples after time 0: taps[k] belongs to sample first + k, from the
+/// first sample at or after centre - FractionalDelayHalfSamples to the last at or before centre +
+/// FractionalDelayHalfSamples. Returns their sum, by which each is divided for unit gain at 0 Hz.
+double FractionalDelayTaps(double centre, std::int64_t& first, std::vector<double>& taps);
+
 /// The impulse response at the listener, SoundSampleRateHz: every arrival a windowed-sinc
 /// fractional-delay filter of unit gain at 0 Hz, centred on its exact delay and scaled by its
 /// amplitude, followed by SoundTailSeconds of silence. Not yet normalised. Returns "" or, when the

@@ -34,7 +34,8 @@ constexpr FlagOption FlagOptions[] = {
 constexpr PathOption PathOptions[] = {
     {"--script", &RenderOptions::ScriptPath},   {"--png", &RenderOptions::PngPath},
     {"--gif", &RenderOptions::GifPath},         {"--lattice", &RenderOptions::LatticePath},
-    {"--impulse", &RenderOptions::ImpulsePath}, {"--wav", &RenderOptions::WavPath}};
+    {"--impulse", &RenderOptions::ImpulsePath}, {"--wav", &RenderOptions::WavPath},
+    {"--listen", &RenderOptions::ListenPath}};
 constexpr RealOption RealOptions[] = {
     {"--room-width", &RenderOptions::RoomWidth, "the room's width in metres", MaxRoomWidthMetres},
     {"--reflection", &RenderOptions::Reflection, "the share of the sound a wall sends back", MaxReflection}};
@@ -42,6 +43,7 @@ constexpr PointOption PointOptions[] = {{"--source", &RenderOptions::Source, tru
                                         {"--listener", &RenderOptions::Listener, false}};
 constexpr std::string_view FramesOption = "--frames";
 constexpr std::string_view FormatOption = "--format";
+constexpr std::string_view ListenSoundOption = "--listen-sound";
 
 std::string Expects(std::string_view option, const std::string& expected, std::string_view found) {
     return std::string(option) + " expects " + expected + ", found " + Quoted(found);
@@ -112,7 +114,7 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
         options.*flag.Field = true;
         return "";
     }
-    bool takesValue = option == FramesOption || option == FormatOption;
+    bool takesValue = option == FramesOption || option == FormatOption || option == ListenSoundOption;
     for (const PathOption& path : PathOptions) takesValue = takesValue || option == path.Name;
     for (const PointOption& point : PointOptions) takesValue = takesValue || option == point.Name;
     for (const RealOption& real : RealOptions) takesValue = takesValue || option == real.Name;
@@ -131,6 +133,12 @@ std::string ParseOne(std::span<const std::string_view> args, std::size_t& k, Ren
     if (option == FormatOption) {
         if (options.Format) return Twice(option);
         return ParseFormat(value, options.Format);
+    }
+    if (option == ListenSoundOption) {
+        if (options.ListenSoundName) return Twice(option);
+        if (value != "clap" && value != "voice") return Expects(ListenSoundOption, "clap or voice", value);
+        options.ListenSoundName = std::string(value);
+        return "";
     }
     for (const PathOption& path : PathOptions) {
         if (option != path.Name) continue;
@@ -169,6 +177,8 @@ std::string RenderHelpText() {
            "  --lattice FILE        a picture of the mirrored rooms and the paths\n"
            "  --impulse FILE        the room's impulse response at the listener, as WAV\n"
            "  --wav FILE            a hand clap at the source as the listener hears it, as WAV\n"
+           "  --listen FILE         the sound heard while the points move, frame by frame, as WAV\n"
+           "  --listen-sound S      with --listen: clap (a clap a second, the default) or voice\n"
            "  --room-width METRES   the room's width, above 0 and at most 1000 (default 50)\n"
            "  --reflection R        the share of the sound a wall sends back, above 0 and at most 1 (default 0.8)\n"
            "  -h, --help            this text\n"
@@ -191,19 +201,24 @@ std::string ParseRenderOptions(std::span<const std::string_view> args, RenderOpt
         std::string error = ParseOne(args, k, options, seenFrames);
         if (!error.empty()) return error;
     }
-    const bool sound = options.ImpulsePath || options.WavPath;
+    const bool sound = options.ImpulsePath || options.WavPath || options.ListenPath;
     if (!options.PngPath && !options.GifPath && !options.Dots && !options.Table && !options.LatticePath && !sound)
         return std::string(
                    "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, "
-                   "--impulse FILE or --wav FILE; ") +
+                   "--impulse FILE, --wav FILE or --listen FILE; ") +
                RenderUsage;
     if (options.Marks && !options.PngPath && !options.GifPath)
         return "--marks draws on the pictures of --png and --gif, and neither is given";
     if (options.Format && !options.Table) return "--format chooses the form of --table, which is not given";
     if (options.Reflection && !sound)
-        return "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given";
+        return "--reflection sets how loud the echoes of --impulse, --wav and --listen are, and none of them is given";
     if (options.RoomWidth && !sound && !options.Table)
-        return "--room-width sets the delays of --table, --impulse and --wav, and none of them is given";
+        return "--room-width sets the delays of --table, --impulse, --wav and --listen, and none of them is given";
+    if (options.ListenSoundName && !options.ListenPath)
+        return "--listen-sound chooses the sound of --listen, which is not given";
+    if (options.ListenPath && options.Frames > MaxListenFrames)
+        return "--listen hears 4.22 ms a frame and writes at most 60 s: give --frames " +
+               std::to_string(MaxListenFrames) + " or fewer";
     // Both would go to standard output, where no reader could tell where one ends.
     if (options.Table && options.Dots) return "--table and --dots both write to standard output: give one of them";
     return "";

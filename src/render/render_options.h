@@ -37,6 +37,8 @@ struct RenderOptions {
     std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2
     std::optional<std::string> ImpulsePath;
     std::optional<std::string> WavPath;
+    std::optional<std::string> ListenPath;  ///< the sound heard while the script moves the points
+    std::optional<std::string> ListenSoundName;  ///< with --listen: "clap" (a clap train) or "voice"
     std::optional<double> RoomWidth;   ///< metres from wall to wall; the default when not given
     std::optional<double> Reflection;  ///< share of the sound pressure a wall sends back; the default when not given
     bool Help = false;                 ///< --help or -h: the usage, nothing else
@@ -47,7 +49,10 @@ struct RenderOptions {
 inline constexpr const char* RenderUsage =
     "usage: varnotel-render [--frames N] [--script FILE] [--png FILE] [--gif FILE] [--marks] [--dots] "
     "[--table [--format text|csv]] [--lattice FILE] [--source X,Y] [--listener X,Y] "
-    "[--impulse FILE] [--wav FILE] [--room-width METRES] [--reflection R] [--help] [--version]";
+    "[--impulse FILE] [--wav FILE] [--listen FILE [--listen-sound clap|voice]] [--room-width METRES] [--reflection R] [--help] [--version]";
+
+/// Most frames --listen may hear: 60 s of sound, at 4.22 ms a frame.
+inline constexpr std::int64_t MaxListenFrames = 14218;
 
 /// What --help prints: the usage line, then every option on a line of its own, as the manual lists them.
 std::string RenderHelpText();

@@ -1,6 +1,7 @@
 // One run of varnotel-render: the frame loop over the headless backend, fed by the script, and its pictures written.
 #include "render/render_run.h"
 
+#include "explain/echo_bank.h"
 #include "explain/echo_paths.h"
 #include "explain/echo_sound.h"
 #include "render/echo_table.h"
@@ -42,7 +43,31 @@ struct Capture {
     std::int64_t PointsSettled = 0;     ///< the frame of the last scripted mouse event: later ones move no point
     bool SoundChecked = false;
     std::string SoundError;  ///< why the sound cannot be written; the run ends at the frame that found it
+    EchoBank* Listen = nullptr;         ///< the sound heard while the points move, when asked for
+    const RoomSound* ListenRoom = nullptr;
+    std::vector<double> ListenSamples;  ///< what it has played so far
 };
+
+/// Plays the bank on to where frame `frame` is heard from.
+void ListenUntil(Capture& capture, std::int64_t frame) {
+    const auto start = static_cast<std::size_t>(ListenFrameStart(frame));
+    const std::size_t done = capture.ListenSamples.size();
+    if (start <= done) return;
+    capture.ListenSamples.resize(start);
+    EchoBankRender(*capture.Listen, capture.ListenSamples.data() + done, start - done);
+}
+
+// The positions of each frame reach the bank when the frame is heard, as the page hands the positions
+// of each frame it shows to its sound.
+void ListenToFrame(Capture& capture, std::int64_t frame) {
+    if (capture.Listen == nullptr) return;
+    // The loop runs with floating-point traps armed; the sound is ordinary arithmetic, kept apart.
+    std::fenv_t loop;
+    feholdexcept(&loop);
+    ListenUntil(capture, frame);
+    EchoBankAim(*capture.Listen, Scene.SourceX, Scene.SourceY, Scene.ListenerX, Scene.ListenerY, *capture.ListenRoom);
+    std::fesetenv(&loop);
+}
 
 // Once no scripted event can move either point, the last frame will have this frame's echoes: a sound
 // too long for its file is refused at once, not after the rest of the run. A source in column 0 is
@@ -66,6 +91,7 @@ void OnFrame(std::int64_t frame, const std::uint32_t* page, void* context) {
     capture.LastFrame = frame;
     if (capture.Walk != nullptr) WalkFrameComplete(*capture.Walk);
     CheckSoundLength(capture, frame);
+    ListenToFrame(capture, frame);
     // Copied every frame: only the key step after this hook knows whether the frame was the last.
     if (capture.KeepLast) std::memcpy(capture.Last.data(), page, PagePixels * sizeof(std::uint32_t));
     if (capture.Marks) capture.LastPoints = CurrentSlidePoints();
@@ -123,6 +149,7 @@ struct RunState {
     PendingFile GifFile;
     WalkRecorder Walk;
     RoomSound Room;
+    EchoBank Listen;
 };
 
 /// Fails the run with `code`, leaving no GIF behind.
@@ -143,7 +170,7 @@ int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* error
         if (!error.empty()) return Fail(errors, ExitBadInput, error);
     }
     for (const std::optional<std::string>& path :
-         {options.PngPath, options.LatticePath, options.ImpulsePath, options.WavPath}) {
+         {options.PngPath, options.LatticePath, options.ImpulsePath, options.WavPath, options.ListenPath}) {
         if (!path) continue;
         std::string error = CheckWritable(*path);
         if (!error.empty()) return Fail(errors, ExitCannotWrite, error);
@@ -157,6 +184,11 @@ int PrepareOutputs(const RenderOptions& options, RunState& run, std::FILE* error
         run.Frames.Room = &run.Room;
         for (const ScriptEvent& event : InputEvents(options, run.Script))
             if (!event.IsKey) run.Frames.PointsSettled = std::max(run.Frames.PointsSettled, event.Frame);
+    }
+    if (options.ListenPath) {
+        run.Frames.ListenRoom = &run.Room;
+        EchoBankStart(run.Listen, options.ListenSoundName == "voice" ? ListenSound::Voice : ListenSound::ClapTrain);
+        run.Frames.Listen = &run.Listen;
     }
     if (options.GifPath) {
         std::string error = PendingOpen(run.GifFile, *options.GifPath);
@@ -239,6 +271,17 @@ int WriteOutputs(const RenderOptions& options, RunState& run, std::FILE* out, st
     }
     if (options.WavPath) {
         std::string error = WriteSoundFile(*options.WavPath, Convolve(SynthesisedClap(), response));
+        if (!error.empty()) return Abandon(run, errors, error);
+    }
+    if (options.ListenPath) {
+        // The sound lasts as long as the frames: the last one is heard for a frame's time too.
+        std::fenv_t masked;
+        feholdexcept(&masked);
+        ListenUntil(run.Frames, run.Frames.LastFrame + 1);
+        std::fesetenv(&masked);
+        std::vector<std::uint8_t> wav;
+        std::string error = EncodeWavPcm16(ListenPcm16(run.Frames.ListenSamples), SoundSampleRateHz, wav);
+        if (error.empty()) error = WriteWholeFile(*options.ListenPath, wav);
         if (!error.empty()) return Abandon(run, errors, error);
     }
     if (options.Table) {

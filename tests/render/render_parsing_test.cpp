@@ -118,16 +118,19 @@ TEST(RenderOptions, RefusesBadCommandLinesWithOneLine) {
     };
     const Case cases[] = {
         {{},
-         "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, --impulse FILE or "
-         "--wav FILE"},
+         "nothing to write: give --png FILE, --gif FILE, --dots, --table, --lattice FILE, --impulse FILE, --wav FILE or "
+         "--listen FILE"},
+        {{"--dots", "--listen-sound", "voice"}, "--listen-sound chooses the sound of --listen, which is not given"},
+        {{"--listen", "a.wav", "--listen-sound", "hum"}, "--listen-sound expects clap or voice, found \"hum\""},
+        {{"--listen", "a.wav", "--frames", "14219"}, "--listen hears 4.22 ms a frame and writes at most 60 s"},
         {{"--impulse", "a.wav", "--impulse", "b.wav"}, "--impulse given twice"},
         {{"--wav", "--dots"}, "--wav expects a file name, found \"--dots\""},
         {{"--wav", "a.wav", "--room-width", "50", "--room-width", "40"}, "--room-width given twice"},
         {{"--wav", "a.wav", "--reflection"}, "--reflection needs a value"},
         {{"--dots", "--reflection", "0.5"},
-         "--reflection sets how loud the echoes of --impulse and --wav are, and neither is given"},
+         "--reflection sets how loud the echoes of --impulse, --wav and --listen are, and none of them is given"},
         {{"--dots", "--room-width", "50"},
-         "--room-width sets the delays of --table, --impulse and --wav, and none of them is given"},
+         "--room-width sets the delays of --table, --impulse, --wav and --listen, and none of them is given"},
         {{"--png"}, "--png needs a value"},
         {{"--dots", "--frames"}, "--frames needs a value"},
         {{"--dots", "--frames", "0"}, "--frames expects a whole number from 1 to 100000, found \"0\""},

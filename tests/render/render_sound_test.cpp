@@ -269,4 +269,80 @@ TEST(RenderSound, SameInputSameBytesWithNothingThatVaries) {
     }
 }
 
+/// Samples --listen writes for `frames` frames: 4.22 ms each.
+long ListenLength(int frames) { return std::lround(std::floor(frames * 0.00422 * SampleRate + 0.5)); }
+
+// With the points still, each clap of --listen's train is the clap of --wav at the listen file's own
+// level: the same echoes, as loud against each other, at the same times. The listener stands at its
+// place from frame 2, so the first clap begins with a glide: the second and third are compared.
+TEST(RenderSound, ListenWithThePointsStillIsTheClapOfWavEverySecond) {
+    ScratchFolder folder;
+    const std::vector<std::string> points{"--source",     "150,420", "--listener",   "560,200",
+                                          "--room-width", "30",      "--reflection", "0.7"};
+    const DecodedWav clap = RunSound(folder, points, "--wav", "clap.wav");
+    std::vector<std::string> args = points;
+    args.insert(args.end(), {"--frames", "750"});
+    const DecodedWav listen = RunSound(folder, args, "--listen", "listen.wav");
+    ASSERT_EQ(static_cast<long>(listen.Samples.size()), ListenLength(750)) << "750 frames of 4.22 ms";
+    ASSERT_LT(clap.Samples.size(), 48000u);
+    const std::size_t second = 48000;
+    // The listen file's level against the clap's, fitted over the clap by least squares, then every sample.
+    double both = 0.0, clapOnly = 0.0;
+    for (std::size_t n = 0; n < clap.Samples.size(); ++n) {
+        both += static_cast<double>(listen.Samples[second + n]) * clap.Samples[n];
+        clapOnly += static_cast<double>(clap.Samples[n]) * clap.Samples[n];
+    }
+    const double level = both / clapOnly;
+    EXPECT_GT(level, 0.5) << "the listen file is far quieter than the clap";
+    EXPECT_LE(level, 1.0) << "the listen file is louder than the clap";
+    for (std::size_t n = 0; n < 48000; ++n) {
+        const double expected = level * At(clap.Samples, static_cast<long>(n));
+        // Both files are rounded to 16 bits, the clap's rounding scaled by the fitted level.
+        ASSERT_LE(std::fabs(listen.Samples[second + n] - expected), 1.5)
+            << "sample " << second + n << ": --listen " << listen.Samples[second + n] << ", --wav "
+            << At(clap.Samples, static_cast<long>(n)) << " x " << level;
+    }
+    for (std::size_t n = 2 * second; n < listen.Samples.size(); ++n)
+        ASSERT_EQ(listen.Samples[n], listen.Samples[n - second])
+            << "sample " << n << ": the third clap is not the second";
+}
+
+// A drag is heard from the frame it begins: until then the sound is the still one, then it differs,
+// glides without a jump and stays under the clap's peak.
+TEST(RenderSound, ListenHearsTheScriptsDragFromItsFrame) {
+    ScratchFolder folder;
+    std::string script = "1 mouse 200 300 1\n2 mouse 600 300 2\n";
+    for (int frame = 120; frame <= 240; frame += 2)
+        script += std::to_string(frame) + " mouse " + std::to_string(200 + 2 * (frame - 120)) + " 300 1\n";
+    WriteBytes(folder / "drag.txt", script);
+    const DecodedWav still =
+        RunSound(folder, {"--frames", "400", "--source", "200,300", "--listener", "600,300", "--listen-sound", "voice"},
+                 "--listen", "still.wav");
+    const DecodedWav end =
+        RunSound(folder, {"--frames", "400", "--source", "440,300", "--listener", "600,300", "--listen-sound", "voice"},
+                 "--listen", "end.wav");
+    const DecodedWav moving =
+        RunSound(folder, {"--frames", "400", "--script", folder / "drag.txt", "--listen-sound", "voice"}, "--listen",
+                 "drag.wav");
+    ASSERT_EQ(moving.Samples.size(), still.Samples.size());
+    const long dragStart = std::lround(std::floor(119 * 0.00422 * SampleRate + 0.5));
+    long firstDifference = -1;
+    int largestStep = 0, largestStillStep = 0, peak = 0;
+    for (std::size_t n = 0; n < moving.Samples.size(); ++n) {
+        if (firstDifference < 0 && moving.Samples[n] != still.Samples[n]) firstDifference = static_cast<long>(n);
+        peak = std::max(peak, std::abs(static_cast<int>(moving.Samples[n])));
+        if (n == 0) continue;
+        largestStep = std::max(largestStep, std::abs(moving.Samples[n] - moving.Samples[n - 1]));
+        largestStillStep = std::max({largestStillStep, std::abs(still.Samples[n] - still.Samples[n - 1]),
+                                     std::abs(end.Samples[n] - end.Samples[n - 1])});
+    }
+    // The first sample of the glide moves the delays by a small fraction of a sample, which may round
+    // to the same 16-bit sample: the drag is heard within the shortest glide.
+    EXPECT_GE(firstDifference, dragStart) << "frame 120 is heard from sample " << dragStart;
+    EXPECT_LT(firstDifference, dragStart + 960) << "frame 120 is heard from sample " << dragStart;
+    // At most the pitch shift of a glide, and a quarter for echoes meeting in new phases (EchoBank's tests).
+    EXPECT_LE(largestStep, 1.25 * 1.25 * largestStillStep + 1) << "a jump in the sound";
+    EXPECT_LE(peak, std::lround(PeakSample));
+}
+
 }  // namespace

@@ -3,13 +3,15 @@
 // entry's <script>, and the program (a script with its WebAssembly inside) kept as text that program.js
 // starts. Every file of FILES ("|"-separated, in SITE_DIR) must be used exactly once, and nothing
 // else may be loaded from beside the page. Run at build time under node:
-// node one_file_page.mjs SITE_DIR FILES PROGRAM OUTPUT
+// node one_file_page.mjs SITE_DIR FILES PROGRAM OUTPUT LISTEN_WORKLET LISTEN_WASM
+// The sound's worklet script and its WebAssembly (listen.wasm) are written in as text too, the
+// WebAssembly in base64, for listen.js to start from there.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [siteDir, fileList, programPath, outputPath] = process.argv.slice(2);
-if (!outputPath) {
-  console.error('usage: node one_file_page.mjs SITE_DIR FILES PROGRAM OUTPUT');
+const [siteDir, fileList, programPath, outputPath, workletPath, listenWasmPath] = process.argv.slice(2);
+if (!listenWasmPath) {
+  console.error('usage: node one_file_page.mjs SITE_DIR FILES PROGRAM OUTPUT LISTEN_WORKLET LISTEN_WASM');
   process.exit(2);
 }
 function refuse(what) {
@@ -97,6 +99,10 @@ replaceOnce(entry[0], `<script type="module">\n${[...modules.values()].join('')}
 // The program stays text until program.js starts it, after the modules have set it up.
 const program = inlineText('the program', readFileSync(programPath, 'utf8'));
 replaceOnce('</body>', `<script type="text/plain" id="varnotel-program">\n${program}</script>\n</body>`);
+const worklet = inlineText('the sound\'s worklet', readFileSync(workletPath, 'utf8'));
+const listenWasm = readFileSync(listenWasmPath).toString('base64');
+replaceOnce('</body>', `<script type="text/plain" id="varnotel-listen-worklet">\n${worklet}</script>\n` +
+  `<script type="text/plain" id="varnotel-listen-wasm">${listenWasm}</script>\n</body>`);
 
 if (/<script[^>]*\ssrc=|<link rel="stylesheet"/.test(page)) refuse('index.html loads a file the one-file page does not hold');
 writeFileSync(outputPath, page);

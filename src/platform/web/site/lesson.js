@@ -18,6 +18,7 @@ import { glossarySection, tryThisSection, teacherLink } from './lesson_words.js'
 import * as points from './points.js';
 import * as program from './program.js';
 import { wavBytes, play, played } from './sound.js';
+import { startListening } from './listen.js';
 
 /// How often at most the panels follow moving points, ms: a few times a second.
 const LookMs = 400;
@@ -323,6 +324,8 @@ export function startLesson() {
   });
 
   $('lesson-hear').addEventListener('click', hear);
+  // The continuous sound, beside the clap: its switch after "Play again when a point is released".
+  startListening($('lesson-replay').closest('label'), settings);
 
   // A move has ended, on the room, with a slider or a key: the panels show it at once, and the clap
   // plays again if asked.

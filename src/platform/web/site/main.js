@@ -7,6 +7,7 @@ import { startLesson, lessonWidth, state as lessonState } from './lesson.js';
 import * as points from './points.js';
 import * as program from './program.js';
 import { startLanguages } from './languages.js';
+import { listenState, echoesNode } from './listen.js';
 
 // ?lesson=off leaves the page without the panels, for comparing the frame rate.
 const withLesson = new URLSearchParams(location.search).get('lesson') !== 'off';
@@ -22,6 +23,8 @@ window.varnotel = {
   isPaused: program.isPaused,
   points,
   lesson: withLesson ? lessonState : null,
+  listen: listenState,
+  echoesNode,
 };
 
 // The language first, so that every part is written in it from the start: its words are fetched

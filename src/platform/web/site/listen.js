@@ -1,0 +1,159 @@
+// "Listen while you move": a steady sound at the source heard through the 25 echoes, following the
+// points frame by frame, made by the program's echo bank (listen.wasm) in an AudioWorklet. Nothing
+// plays, and no audio starts, before the switch is turned on; the sound fades out when the motion is
+// paused or stopped by Esc, when the tab is hidden and when the switch is turned off.
+import { applyTexts } from './i18n.js';
+import * as program from './program.js';
+
+/// The fade in and out, seconds: short enough to follow the pause at once, long enough not to click.
+const FadeSeconds = 0.08;
+/// How often the switch looks whether the motion is held, ms, besides the tab's own events.
+const LookMs = 100;
+/// Samples a second of the bank: the AudioContext runs at this rate and the browser resamples.
+const SampleRate = 48000;
+
+/// What the tests and the benchmark read.
+export const listenState = {
+  on: false, context: null, switchedAt: 0, firstSampleMs: null, audible: false, aims: 0,
+};
+
+/// listen.wasm's bytes: from the one-file page, where they are written in, else beside the page.
+let wasmBytes = null;
+function listenWasm() {
+  if (!wasmBytes) {
+    const inPage = document.getElementById('varnotel-listen-wasm');
+    wasmBytes = inPage
+      ? Promise.resolve(Uint8Array.from(atob(inPage.textContent.trim()), (c) => c.charCodeAt(0)).buffer)
+      : fetch('listen.wasm').then((r) => {
+        if (!r.ok) throw new Error(`listen.wasm: ${r.status}`);
+        return r.arrayBuffer();
+      });
+  }
+  return wasmBytes;
+}
+
+/// The worklet's script: from the one-file page as a data: address (a page opened from a disk has no
+/// origin, and the worklet refuses a Blob's address there), else the file beside the page.
+function workletAddress() {
+  const inPage = document.getElementById('varnotel-listen-worklet');
+  if (!inPage) return 'listen_worklet.js';
+  const bytes = new TextEncoder().encode(inPage.textContent);
+  let binary = '';
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return `data:text/javascript;base64,${btoa(binary)}`;
+}
+
+/// Adds the bank to `context` playing `sound` (0 claps, 1 voice), with positions to take at given
+/// samples (`schedule`, for a test); resolves to its AudioWorkletNode, not yet connected.
+export async function echoesNode(context, sound, schedule = []) {
+  const [wasm] = await Promise.all([listenWasm(), context.audioWorklet.addModule(workletAddress())]);
+  return new AudioWorkletNode(context, 'varnotel-echoes', {
+    numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm, sound, schedule },
+  });
+}
+
+/// Puts the switch and the choice of sound after `after`; `room()` gives the settings in use, {width,
+/// reflection}, or null while they are refused.
+export function startListening(after, room) {
+  const box = document.createElement('fieldset');
+  box.className = 'choice';
+  box.id = 'listen';
+  box.innerHTML = `
+    <legend data-t="listen.sound">Sound while you move</legend>
+    <label><input type="checkbox" id="listen-switch" role="switch"> <span data-t="listen.switch">Listen while you move</span></label>
+    <label><input type="radio" name="listen-sound" value="0" checked> <span data-t="listen.claps">a clap every second</span></label>
+    <label><input type="radio" name="listen-sound" value="1"> <span data-t="listen.voice">a steady voice</span></label>
+    <p id="listen-note" role="status"></p>`;
+  after.after(box);
+  applyTexts(box);
+  // The bank's bytes are fetched now, silently, so that the switch starts the sound at once.
+  listenWasm().catch(() => { wasmBytes = null; });
+  const toggle = box.querySelector('#listen-switch');
+  const note = box.querySelector('#listen-note');
+  const chosen = () => Number(box.querySelector('input[name="listen-sound"]:checked').value);
+
+  let context = null, node = null, gain = null, silencing = null, looking = null;
+
+  function feed() {
+    const settings = room();
+    if (!node || !settings || !program.isReady()) return;
+    const [sx, sy, lx, ly] = program.roomPoints();
+    if (sx === 0) return;  // before the first frame
+    node.port.postMessage({ aim: [sx, sy, lx, ly, settings.width, settings.reflection] });
+    listenState.aims++;
+  }
+
+  /// Fades in or out as the switch, the motion and the tab say.
+  function follow() {
+    if (!context || !gain) return;
+    const audible = listenState.on && !program.isPaused() && program.runState() !== program.RunState.Ended &&
+      !document.hidden;
+    if (audible === listenState.audible) return;
+    listenState.audible = audible;
+    const now = context.currentTime;
+    gain.gain.cancelScheduledValues(now);
+    gain.gain.setValueAtTime(gain.gain.value, now);
+    gain.gain.linearRampToValueAtTime(audible ? 1 : 0, now + FadeSeconds);
+    clearTimeout(silencing);
+    if (audible) {
+      context.resume();
+    } else {
+      // Once faded, the audio stops altogether: no work at all while nothing is heard.
+      silencing = setTimeout(() => { if (!listenState.audible) context.suspend(); }, FadeSeconds * 1000 + 50);
+    }
+  }
+
+  async function switchOn() {
+    listenState.switchedAt = performance.now();
+    listenState.firstSampleMs = null;
+    try {
+      if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'balanced' });
+      const made = await echoesNode(context, chosen());
+      if (!toggle.checked) return;  // turned off while it was being made
+      if (node) {
+        node.port.postMessage({ stop: true });
+        node.disconnect();
+      }
+      node = made;
+      node.port.onmessage = (e) => {
+        if (e.data.started && listenState.firstSampleMs === null) listenState.firstSampleMs = performance.now() - listenState.switchedAt;
+      };
+      gain = context.createGain();
+      gain.gain.value = 0;
+      node.connect(gain).connect(context.destination);
+      feed();
+      listenState.on = true;
+      listenState.audible = false;
+      follow();
+      looking = setInterval(follow, LookMs);
+      note.textContent = '';
+    } catch (e) {
+      toggle.checked = false;
+      note.dataset.t = 'listen.unavailable';
+      applyTexts(box);
+      console.warn(`listen: ${e.message}`);
+    }
+  }
+
+  function switchOff() {
+    listenState.on = false;
+    clearInterval(looking);
+    follow();
+  }
+
+  toggle.addEventListener('change', () => (toggle.checked ? switchOn() : switchOff()));
+  // Another sound: the old one fades out and the new one starts from its beginning.
+  for (const choice of box.querySelectorAll('input[name="listen-sound"]')) {
+    choice.addEventListener('change', () => {
+      if (!listenState.on) return;
+      switchOff();
+      toggle.checked = true;
+      setTimeout(switchOn, FadeSeconds * 1000);
+    });
+  }
+  document.addEventListener('visibilitychange', follow);
+  program.whenShown(() => {
+    feed();
+    follow();
+  });
+}
