@@ -159,6 +159,9 @@ function folderSize() {
 /// catalog.
 function pageFiles() {
   const inFolder = (name) => fs.existsSync(path.join(siteDir, name));
+  // The sound's worklet and its WebAssembly, fetched when "Listen while you move" is first switched on
+  // (tests/web/listen.test.js holds it): counted apart, as the catalogs are.
+  const soundFiles = ['listen.wasm', 'listen_worklet.js'];
   const html = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
   const loaded = new Set(['index.html']);
   const onDemand = new Set();
@@ -176,7 +179,8 @@ function pageFiles() {
     for (const m of text.matchAll(/['"]([\w.-]+\.(?:js|wasm))['"]/g)) if (!onDemand.has(m[1])) scripts.push(m[1]);
   }
   for (const name of onDemand) loaded.delete(name);
-  return { loaded: [...loaded].sort(), onDemand: [...onDemand].sort() };
+  for (const name of soundFiles) loaded.delete(name);
+  return { loaded: [...loaded].sort(), onDemand: [...onDemand].sort(), sound: soundFiles.filter(inFolder) };
 }
 
 /// Prints the site's size as a visitor downloads it in each language, and the whole folder's.
@@ -186,7 +190,8 @@ function printSiteSize() {
     return { raw: bytes.length, gzipped: gzipped(bytes) };
   };
   const { loaded, onDemand } = pageFiles();
-  const base = loaded.map(size).reduce((a, b) => ({ raw: a.raw + b.raw, gzipped: a.gzipped + b.gzipped }));
+  const sizes = (list) => list.reduce((a, b) => ({ raw: a.raw + b.raw, gzipped: a.gzipped + b.gzipped }), { raw: 0, gzipped: 0 });
+  const base = sizes(loaded.map(size));
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
   console.log(`the page as a visitor downloads it: index.html and the ${loaded.length - 1} files it loads ` +
     `(${loaded.filter((n) => n !== 'index.html').join(', ')}): ${kb(base.raw)}, ${kb(base.gzipped)} gzipped`);
@@ -199,6 +204,8 @@ function printSiteSize() {
   }
   console.log(`site in one language, the largest (${largest.name}): ${kb(largest.gzipped)} gzipped, budget ` +
     `${kb(SiteBudget)}: ${largest.gzipped <= SiteBudget ? 'within it' : 'OVER it'}`);
+  const sound = sizes(pageFiles().sound.map(size));
+  console.log(`fetched when the sound is first switched on (${pageFiles().sound.join(', ')}): ${kb(sound.gzipped)} gzipped`);
   const folder = folderSize();
   console.log(`the whole site folder (every language, the teacher's notes): ${kb(folder.raw)}, ${kb(folder.gzipped)} gzipped`);
 }

@@ -98,6 +98,9 @@ test('the page\'s sound for a scripted motion is varnotel-render --listen\'s, wi
   await page.close();
 });
 
+/// The sound's files the page opened last has fetched, in order.
+let soundFilesFetched = [];
+
 /// Opens the page counting every AudioContext made, and waits for the lesson.
 async function openCounting() {
   const pageWithCount = await browser.newPage({ viewport: { width: 1100, height: 900 } });
@@ -113,6 +116,12 @@ async function openCounting() {
   });
   const errors = [];
   pageWithCount.on('pageerror', (e) => errors.push(String(e)));
+  // The files the sound needs, fetched only when it is first switched on: not part of the page's load.
+  soundFilesFetched = [];
+  pageWithCount.on('request', (r) => {
+    const name = new URL(r.url()).pathname.split('/').pop();
+    if (name === 'listen.wasm' || name === 'listen_worklet.js') soundFilesFetched.push(name);
+  });
   await pageWithCount.goto(url);
   await pageWithCount.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2 &&
     document.getElementById('listen-switch'), null, { timeout: 20000 });
@@ -137,8 +146,10 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   await web.waitFrames(page, 30);
   assert.equal(await page.evaluate(() => window.audioContextsMade), 0, 'an AudioContext before the switch');
   assert.equal(await page.evaluate(() => window.varnotel.listen.context), null);
+  assert.deepEqual(soundFilesFetched, [], 'the sound\'s files fetched before the switch');
 
   await switchOn(page);
+  assert.deepEqual(soundFilesFetched.sort(), ['listen.wasm', 'listen_worklet.js']);
   assert.ok(await page.evaluate(() => window.varnotel.listen.aims) > 0, 'no positions reached the sound');
 
   // Paused: silent; let go again: it plays on.

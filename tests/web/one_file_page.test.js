@@ -25,10 +25,13 @@ function bundle(files) {
     fs.writeFileSync(path.join(dir, 'index.html'), page);
     fs.writeFileSync(path.join(dir, 'look.css'), 'body { margin: 0; }\n');
     fs.writeFileSync(path.join(dir, 'program.js'), 'var Module = {};\n');
+    fs.writeFileSync(path.join(dir, 'worklet.js'), 'registerProcessor;\n');
+    fs.writeFileSync(path.join(dir, 'sound.wasm'), Buffer.from([0, 97, 115, 109]));
     for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
     const list = ['look.css', ...Object.keys(files)].join('|');
     const out = path.join(dir, 'one.html');
-    const run = spawnSync(process.execPath, [bundler, dir, list, path.join(dir, 'program.js'), out], { encoding: 'utf8' });
+    const run = spawnSync(process.execPath, [bundler, dir, list, path.join(dir, 'program.js'), out,
+      path.join(dir, 'worklet.js'), path.join(dir, 'sound.wasm')], { encoding: 'utf8' });
     return { status: run.status, message: run.stderr, html: run.status === 0 ? fs.readFileSync(out, 'utf8') : null };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
