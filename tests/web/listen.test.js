@@ -149,7 +149,8 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   assert.deepEqual(soundFilesFetched, [], 'the sound\'s files fetched before the switch');
 
   await switchOn(page);
-  assert.deepEqual(soundFilesFetched.sort(), ['listen.wasm', 'listen_worklet.js']);
+  // (The worklet's own script is fetched by the audio thread, which the page's requests do not show.)
+  assert.deepEqual(soundFilesFetched, ['listen.wasm']);
   assert.ok(await page.evaluate(() => window.varnotel.listen.aims) > 0, 'no positions reached the sound');
 
   // Paused: silent; let go again: it plays on.

@@ -59,15 +59,18 @@ export function startListening(after, room) {
   box.className = 'choice';
   box.id = 'listen';
   box.innerHTML = `
-    <legend data-t="listen.sound">Sound while you move</legend>
-    <label><input type="checkbox" id="listen-switch" role="switch"> <span data-t="listen.switch">Listen while you move</span></label>
-    <label><input type="radio" name="listen-sound" value="0" checked> <span data-t="listen.claps">a clap every second</span></label>
-    <label><input type="radio" name="listen-sound" value="1"> <span data-t="listen.voice">a steady voice</span></label>
+    <legend data-t="listen.sound"></legend>
+    <label><input type="checkbox" id="listen-switch" role="switch"> <span data-t="listen.switch"></span></label>
+    <label><input type="radio" name="listen-sound" value="0" checked> <span data-t="listen.claps"></span></label>
+    <label><input type="radio" name="listen-sound" value="1"> <span data-t="listen.voice"></span></label>
     <p id="listen-note" role="status"></p>`;
   after.after(box);
   applyTexts(box);
-  // The bank's bytes are fetched now, silently, so that the switch starts the sound at once.
-  listenWasm().catch(() => { wasmBytes = null; });
+  // The bank's bytes are fetched when a pointer or the keyboard comes to the switch, so that a click
+  // finds them at hand, and never with the page's load, which most lessons never need them for.
+  const early = () => listenWasm().catch(() => { wasmBytes = null; });
+  box.addEventListener('pointerover', early, { once: true });
+  box.addEventListener('focusin', early, { once: true });
   const toggle = box.querySelector('#listen-switch');
   const note = box.querySelector('#listen-note');
   const chosen = () => Number(box.querySelector('input[name="listen-sound"]:checked').value);
