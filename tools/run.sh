@@ -9,6 +9,7 @@ give_up() {
 }
 "$root/tools/install-deps.sh" run || exit 1
 cd "$root"
+echo "run.sh: configuring the build in build/app (cmake --preset app)" >&2
 cmake --preset app >/dev/null ||
     give_up "configuring the build (cmake --preset app) failed, for the reason above: is a package missing? Run tools/install-deps.sh run as root"
 echo "run.sh: building varnotel in build/app" >&2

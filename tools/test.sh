@@ -30,10 +30,12 @@ stage() {
     stage_began=$t
     echo "== $stage_name"
 }
-# Runs workflow preset $1, its configure step's chatter left out; stops the run when the workflow fails.
+# Runs workflow preset $1, its configure step's chatter left out, each line passed on as it comes (grep
+# would hold them back in blocks when the output is a pipe, a CI log or tee); stops the run when the
+# workflow fails.
 workflow() {
     failed="$(mktemp)"
-    { cmake --workflow --preset "$1" 2>&1 || echo "$?" >"$failed"; } | grep -v '^-- ' || true
+    { cmake --workflow --preset "$1" 2>&1 || echo "$?" >"$failed"; } | grep --line-buffered -v '^-- ' || true
     if [ -s "$failed" ]; then
         rm -f "$failed"
         give_up "stage '$stage_name' failed in cmake --workflow --preset $1, at the step above: run that command alone to try it again (a full disk, df -h ., fails any build)"

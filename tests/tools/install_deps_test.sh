@@ -200,6 +200,7 @@ has "installing the browser test driver"
 case_name="run.sh: the build cannot be configured"
 really run.sh "" cmake
 expect_status 1
+has "run.sh: configuring the build in build/app"
 last_line_has "run.sh: configuring the build (cmake --preset app) failed"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
