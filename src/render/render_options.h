@@ -37,9 +37,9 @@ struct RenderOptions {
     std::optional<PixelPoint> Listener;  ///< a right-button event before frame 2
     std::optional<std::string> ImpulsePath;
     std::optional<std::string> WavPath;
-    std::optional<std::string> ListenPath;  ///< the sound heard while the script moves the points
+    std::optional<std::string> ListenPath;       ///< the sound heard while the script moves the points
     std::optional<std::string> ListenSoundName;  ///< with --listen: "clap" (a clap train) or "voice"
-    std::optional<double> RoomWidth;   ///< metres from wall to wall; the default when not given
+    std::optional<double> RoomWidth;             ///< metres from wall to wall; the default when not given
     std::optional<double> Reflection;  ///< share of the sound pressure a wall sends back; the default when not given
     bool Help = false;                 ///< --help or -h: the usage, nothing else
     bool Version = false;              ///< --version: the version, nothing else

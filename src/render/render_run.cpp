@@ -42,8 +42,8 @@ struct Capture {
     const RoomSound* Room = nullptr;    ///< the room of the sound files asked for, whose length is checked
     std::int64_t PointsSettled = 0;     ///< the frame of the last scripted mouse event: later ones move no point
     bool SoundChecked = false;
-    std::string SoundError;  ///< why the sound cannot be written; the run ends at the frame that found it
-    EchoBank* Listen = nullptr;         ///< the sound heard while the points move, when asked for
+    std::string SoundError;      ///< why the sound cannot be written; the run ends at the frame that found it
+    EchoBank* Listen = nullptr;  ///< the sound heard while the points move, when asked for
     const RoomSound* ListenRoom = nullptr;
     std::vector<double> ListenSamples;  ///< what it has played so far
 };
