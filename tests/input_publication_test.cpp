@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string Show(MouseSample s) {
-    return "(" + std::to_string(s.X) + ", " + std::to_string(s.Y) + ", code " + std::to_string(s.Buttons) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d, %d, code %d)", static_cast<int>(s.X), static_cast<int>(s.Y),
+                  static_cast<int>(s.Buttons));
+    return text;
 }
 
 std::string Show(const std::vector<MouseSample>& samples) {
