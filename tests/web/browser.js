@@ -160,7 +160,21 @@ async function clientPoint(page, x, y) {
   return { x: r.left + ((x + 0.5) * r.width) / 800, y: r.top + ((y + 0.5) * r.height) / 600 };
 }
 
+/// Opens the site at `url` + `fragment` in a new context of `browser` with `options` (viewport, density,
+/// locale, ...) and waits for the lesson's panels: {page, errors (console errors and uncaught ones), close}.
+async function openLesson(browser, url, fragment, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + fragment);
+  await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
+    window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
+  return { page, errors, close: () => context.close() };
+}
+
 module.exports = {
-  siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
+  openLesson, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
   matchPhase, assertPicture, clientPoint,
 };

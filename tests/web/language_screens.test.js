@@ -26,18 +26,7 @@ async function holdStill(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
-/// Opens the page at `fragment` in a context of `options` and waits for the panels.
-async function openAt(fragment, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url + fragment);
-  await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
-    window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
-  return { page, errors, close: () => context.close() };
-}
+const openAt = (fragment, options) => web.openLesson(browser, url, fragment, options);
 
 /// Every text of the page that is cut (wider or taller than a box that hides its overflow, ended by an
 /// ellipsis, or running off the side of the screen) and every two texts of different elements whose

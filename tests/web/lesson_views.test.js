@@ -16,18 +16,7 @@ const Activities = JSON.parse(require('node:fs').readFileSync(
 let url, browser;
 web.siteForTests(test, (started) => ({ url, browser } = started));
 
-/// Opens the page at `fragment` in a page of `options` (viewport, density) and waits for the panels.
-async function openLesson(fragment, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url + fragment);
-  await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
-    window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
-  return { page, errors, close: () => context.close() };
-}
+const openLesson = (fragment, options) => web.openLesson(browser, url, fragment, options);
 
 /// The renderer's table for a set-up, as rows of {rank, order, delay, reflections [[x, y], ...]}.
 function rendererRows(source, listener, width = 50) {
