@@ -79,10 +79,16 @@ async function openSite(browser, url) {
 }
 
 /// Waits until the program has shown `frames` more frames and the canvas has been repainted after them.
+/// Waits until the browser has drawn two more times: what the resize observers and the last frame
+/// changed is on the screen and in the computed styles.
+function nextPaint(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 async function waitFrames(page, frames = 4) {
   const start = await page.evaluate(() => window.varnotel.framesShown());
   await page.waitForFunction((n) => window.varnotel.framesShown() >= n, start + frames, { timeout: 10000 });
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await nextPaint(page);
 }
 
 /// The canvas as the renderer's --dots lists it ("x y" lines of the lit pixels, row by row), and
@@ -175,6 +181,6 @@ async function openLesson(browser, url, fragment, options = {}) {
 }
 
 module.exports = {
-  openLesson, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
+  openLesson, nextPaint, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
   matchPhase, assertPicture, clientPoint,
 };

@@ -23,7 +23,7 @@ async function holdStill(page) {
     if (now === frames) break;
     frames = now;
   }
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await web.nextPaint(page);
 }
 
 const openAt = (fragment, options) => web.openLesson(browser, url, fragment, options);
@@ -112,7 +112,7 @@ test('in the pseudo-language no text is cut and none overlaps another, on every 
     // page, where the room, which stays on the screen while the text scrolls, covers no text.
     await page.locator('#lesson-table tbody tr').nth(3).dispatchEvent('click');
     await page.evaluate(() => window.scrollTo(0, 0));
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await web.nextPaint(page);
     const found = await textFaults(page);
     if (found.length > 0) faults[`${width} x ${height} at ${density}`] = found;
     assert.deepEqual(errors, []);

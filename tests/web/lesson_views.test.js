@@ -76,6 +76,9 @@ for (const [width, height, density] of screens) {
     // The mirrored rooms in the room's place: every image of three walls and the listener labelled.
     await page.locator('input[name=view][value=mirrored]').check();
     await page.waitForFunction(() => document.querySelectorAll('#mirrored-rooms text').length === 26);
+    // The labels are sized for the view's width on screen once the browser has laid it out: measured
+    // before that, on a busy machine, they may still have the size they were first drawn with.
+    await web.nextPaint(page);
     const texts = await page.evaluate(() => {
       const svg = document.getElementById('mirrored-rooms');
       const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;

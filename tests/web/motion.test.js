@@ -86,7 +86,7 @@ test('with less motion asked for, the page opens still on the starting picture, 
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 0, null, { timeout: 20000 });
   await assertStill(page, 'opened with less motion');
   assert.ok(await frames(page) <= 2, `${await frames(page)} frames drawn before anyone asked`);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await web.nextPaint(page);
   await web.assertPicture(page, null, null, 'the still starting picture');
   const start = page.locator('#pause');
   assert.equal(await start.textContent(), 'Start');

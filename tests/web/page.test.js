@@ -30,7 +30,7 @@ async function holdStill(page) {
     if (now === frames) break;
     frames = now;
   }
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await web.nextPaint(page);
   return frames;
 }
 
@@ -371,7 +371,7 @@ test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate(() => window.varnotel.framesShown()), stillAt, 'the motion went on after the placement');
   assert.equal(await page.evaluate(() => window.varnotel.isPaused()), true);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await web.nextPaint(page);
   await web.assertPicture(page, { x: sourceX, y: 200 }, null, 'placed while paused');
 
   await button.click();
