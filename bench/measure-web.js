@@ -54,9 +54,12 @@ const ticksPerSecond = 100;  // USER_HZ on Linux
 const { sleep } = cdp;
 
 // The browser's floor: a new picture of as many grey dots as the room's on an 800 x 600 canvas every
-// display frame, put there whole as the page puts the room's, and nothing else.
+// display frame, put there whole as the page puts the room's, and nothing else. With ?w=W the canvas
+// is shown W CSS pixels wide, as the page's layout shows the room's: the compositor then scales it.
 const floorPage = `<!doctype html><meta charset="utf-8"><title>floor</title>
 <canvas id="c" width="800" height="600"></canvas><script>
+const shown = Number(new URLSearchParams(location.search).get('w'));
+if (shown > 0) document.getElementById('c').style.width = shown + 'px';
 const context = document.getElementById('c').getContext('2d', { alpha: false });
 const picture = context.createImageData(800, 600);
 const pixels = new Uint32Array(picture.data.buffer);
@@ -398,11 +401,19 @@ async function main() {
         `${times[LoadRuns - 1].toFixed(0)} ms of ${LoadRuns} loads (goal <= 1000 ms)`);
     }
 
+    // The room's canvas as this window's layout shows it, for the floor page shown alike.
+    const probe = await openCase(browser, url);
+    await cdp.waitFor(probe, pageReady);
+    const shownWidth = await probe.evaluate("document.querySelector('canvas').getBoundingClientRect().width");
+    await probe.close();
+    console.log(`the room's canvas is shown ${shownWidth.toFixed(2)} CSS px wide in a 1100 x 900 window (800 pixels)`);
+
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),
       listening: () => sitePage(browser, url, 'listening'),
       bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
       floor: () => otherPage(browser, `${url}floor.html`),
+      floorshown: () => otherPage(browser, `${url}floor.html?w=${shownWidth}`),
       frames: () => otherPage(browser, `${url}frames.html`),
       paused: () => sitePage(browser, url, 'paused'),
       idle: () => otherPage(browser, `${url}idle.html`),
@@ -431,16 +442,20 @@ async function main() {
         extra = `; frames ${mean(list.map((r) => r.frames)).toFixed(1)} /s, canvas updates ` +
           `${mean(list.map((r) => r.updates)).toFixed(1)} /s, display wake-ups ${mean(list.map((r) => r.wakeUps)).toFixed(1)} /s, ` +
           `page ${[...new Set(list.map((r) => r.visibility))].join('/')}`;
-      } else if (name === 'floor' || name === 'frames') {
+      } else if (name.startsWith('floor') || name === 'frames') {
         extra = `; pictures ${mean(list.map((r) => r.frames)).toFixed(1)} /s (the display's rate)`;
       }
-      console.log(`  ${name.padEnd(7)} ${percent(median(list.map((r) => r.cpu.total))).padStart(7)} ` +
+      console.log(`  ${name.padEnd(10)} ${percent(median(list.map((r) => r.cpu.total))).padStart(7)} ` +
         `(${byType.map(([t, v]) => `${t} ${percent(v)}`).join(', ')})${extra}`);
     }
     const ratios = results.moving.map((r, k) => r.cpu.total / results.floor[k].cpu.total);
     console.log(`moving against the floor page, all of Chromium: ${(median(results.moving.map((r) => r.cpu.total)) /
       median(results.floor.map((r) => r.cpu.total))).toFixed(2)} x of the medians, ${median(ratios).toFixed(2)} x the median round; by round ` +
       `${ratios.map((x) => x.toFixed(2)).join(', ')} (goal <= 1.25 x)`);
+    const shownRatios = results.moving.map((r, k) => r.cpu.total / results.floorshown[k].cpu.total);
+    console.log(`moving against the floor page shown as wide as the room's canvas: ${(median(results.moving.map((r) => r.cpu.total)) /
+      median(results.floorshown.map((r) => r.cpu.total))).toFixed(2)} x of the medians, ${median(shownRatios).toFixed(2)} x the median ` +
+      `round; by round ${shownRatios.map((x) => x.toFixed(2)).join(', ')}`);
     const listening = results.listening.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
     console.log(`sound on ("Listen while you move") against off, the page moving: +${percent(median(listening))} of a ` +
       `core, the median round; by round ${listening.map(percent).join(', ')} (goal <= 3 %)`);
