@@ -10,3 +10,4 @@ void SelectDrawPage(std::uint16_t page) { PagesSelectDraw(page); }
 void SelectShownPage(std::uint16_t page) { PagesSelectShown(page); }
 void ClearDrawPage() { PagesClearDraw(); }
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) { PagesPlot(x, y, colour); }
+bool PlotsSeen() { return true; }

@@ -218,6 +218,9 @@ void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     PagesPlot(x, y, colour);
 }
 
+// Every frame's page is kept: a render may ask for any of them.
+bool PlotsSeen() { return true; }
+
 std::uint16_t QueryMouseX() {
     Called(LoopCall::MouseX);
     // The mouse sample opens every frame.

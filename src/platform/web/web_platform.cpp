@@ -4,7 +4,7 @@
 // its 4 ms on a clock of its own (frame_clock.h) and waits for an animation frame only when no further
 // frame is due, so every frame due since the last display frame runs in one wake-up, and only the last
 // of them is plotted and put on the canvas; the others advance the motion exactly as ever, their dots
-// placed but not stored. While the motion is held (the page's pause button, a hidden tab, the room
+// not placed (PlotsSeen). While the motion is held (the page's pause button, a hidden tab, the room
 // scrolled out of view) the pause waits for a change the page reports, with no timer and no animation
 // frame; a mouse sample that moves a point lets one frame through, so that the held picture shows the
 // point where it now is. The browser half (page.js) passes in the mouse, touch and keys already turned
@@ -147,6 +147,7 @@ void ClearDrawPage() { PagesClearDraw(); }
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour) {
     if (Shared.Plotting) PagesPlot(x, y, colour);
 }
+bool PlotsSeen() { return Shared.Plotting; }
 
 std::uint16_t QueryMouseX() { return ReadMouseX(Shared.Mouse); }
 std::uint16_t QueryMouseY() { return ReadMouseY(Shared.Mouse); }
