@@ -44,6 +44,8 @@ const root = path.resolve(__dirname, '..');
 const siteDir = process.env.VARNOTEL_SITE || path.join(root, 'build', 'web', 'site');
 /// Fresh page loads timed for the first picture.
 const LoadRuns = 5;
+/// How long the switch's button is held down, ms: about a hand's click.
+const PressMs = 100;
 /// Time a case is given to settle before its window, ms: the page loaded, the program running.
 const SettleMs = 1500;
 /// Windows in which the page with the panels and the page without them run side by side, each in a
@@ -248,7 +250,14 @@ async function sitePage(browser, url, how) {
   if (how === 'listening') {
     // The browser runs with autoplay allowed (cdp.js): the switch's click needs no user of its own.
     await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
-    await tab.evaluate("document.getElementById('listen-switch').click()");
+    // Clicked as a hand clicks: the button pressed for 100 ms, then let go, which turns the switch on.
+    const [x, y] = await tab.evaluate(`(() => { const s = document.getElementById('listen-switch');
+      s.scrollIntoView({ block: 'center' }); const r = s.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    const mouse = (type) => tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    await mouse('mouseMoved');
+    await mouse('mousePressed');
+    await sleep(PressMs);
+    await mouse('mouseReleased');
     await cdp.waitFor(tab, 'window.varnotel.listen.firstSampleMs !== null && window.varnotel.listen.audible');
     firstSampleMs = await tab.evaluate('window.varnotel.listen.firstSampleMs');
   }

@@ -148,6 +148,20 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   assert.equal(await page.evaluate(() => window.varnotel.listen.context), null);
   assert.deepEqual(soundFilesFetched, [], 'the sound\'s files fetched before the switch');
 
+  // A press on the switch readies the audio, but one slid off before it is let go is no click: the
+  // switch stays off, nothing is heard and the audio rests again.
+  await page.locator('#listen-switch').scrollIntoViewIfNeeded();
+  const box = await page.locator('#listen-switch').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  const legend = await page.locator('#listen legend').boundingBox();
+  await page.mouse.move(legend.x + legend.width / 2, legend.y + legend.height / 2);
+  await page.mouse.up();
+  assert.equal(await page.isChecked('#listen-switch'), false, 'a press slid off turned the switch on');
+  await page.waitForFunction(() => window.varnotel.listen.context && window.varnotel.listen.context.state === 'suspended',
+    null, { timeout: 5000 }).catch(() => assert.fail('the audio readied by a press that was no click still runs'));
+  assert.equal(await page.evaluate(() => window.varnotel.listen.audible), false);
+
   await switchOn(page);
   // (The worklet's own script is fetched by the audio thread, which the page's requests do not show.)
   assert.deepEqual(soundFilesFetched, ['listen.wasm']);

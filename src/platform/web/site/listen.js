@@ -43,10 +43,31 @@ function workletAddress() {
   return `data:text/javascript;base64,${btoa(binary)}`;
 }
 
+/// listen.wasm compiled, once a page: handed to the worklet compiled, the audio thread need not.
+let compiled = null;
+function listenModule() {
+  if (!compiled) {
+    compiled = listenWasm().then((bytes) => WebAssembly.compile(bytes));
+    compiled.catch(() => { compiled = null; });
+  }
+  return compiled;
+}
+
+/// The worklet's module added to `context`, once a context.
+const workletsAdded = new WeakMap();
+function addWorklet(context) {
+  if (!workletsAdded.has(context)) {
+    const adding = context.audioWorklet.addModule(workletAddress());
+    adding.catch(() => workletsAdded.delete(context));
+    workletsAdded.set(context, adding);
+  }
+  return workletsAdded.get(context);
+}
+
 /// Adds the bank to `context` playing `sound` (0 claps, 1 voice), with positions to take at given
 /// samples (`schedule`, for a test); resolves to its AudioWorkletNode, not yet connected.
 export async function echoesNode(context, sound, schedule = []) {
-  const [wasm] = await Promise.all([listenWasm(), context.audioWorklet.addModule(workletAddress())]);
+  const [wasm] = await Promise.all([listenModule(), addWorklet(context)]);
   return new AudioWorkletNode(context, 'varnotel-echoes', {
     numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm, sound, schedule },
   });
@@ -76,6 +97,30 @@ export function startListening(after, room) {
   const chosen = () => Number(box.querySelector('input[name="listen-sound"]:checked').value);
 
   let context = null, node = null, gain = null, silencing = null, looking = null;
+
+  /// The AudioContext, made at the first need: no audio starts before the user's gesture on the switch.
+  function makeContext() {
+    if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'balanced' });
+    return context;
+  }
+  // A head start while the hand is still down: the press of the pointer or of Space on the switch,
+  // which the browser counts as the user's gesture, makes the AudioContext and adds the worklet's
+  // module, whose thread takes some 50 to 100 ms to start; the click that turns the switch on then
+  // finds them ready. Nothing is connected, so nothing plays; a press that never became a click lets
+  // the audio rest again.
+  function headStart() {
+    if (toggle.checked || listenState.on) return;
+    try {
+      const made = makeContext();
+      Promise.all([listenModule(), addWorklet(made)]).then(() => {
+        setTimeout(() => { if (!listenState.on && made.state === 'running') made.suspend(); }, 1000);
+      }, () => {});
+    } catch (e) {
+      // The switch's own click says what failed.
+    }
+  }
+  toggle.parentElement.addEventListener('pointerdown', headStart);
+  toggle.addEventListener('keydown', (e) => { if (e.key === ' ') headStart(); });
 
   function feed() {
     const settings = room();
@@ -110,7 +155,7 @@ export function startListening(after, room) {
     listenState.switchedAt = performance.now();
     listenState.firstSampleMs = null;
     try {
-      if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'balanced' });
+      makeContext();
       const made = await echoesNode(context, chosen());
       if (!toggle.checked) return;  // turned off while it was being made
       if (node) {

@@ -10,13 +10,13 @@ const Quantum = 128;
 let bank = null;
 
 class EchoesProcessor extends AudioWorkletProcessor {
-  /// options.processorOptions: { wasm (bytes of listen.wasm), sound (0 the clap train, 1 the voice),
+  /// options.processorOptions: { wasm (listen.wasm compiled, or its bytes), sound (0 the clap train, 1 the voice),
   /// schedule: [[sample, sx, sy, lx, ly, width, reflection], ...] positions to take at given samples, for a test }.
   constructor(options) {
     super();
     const { wasm, sound, schedule } = options.processorOptions;
     if (!bank) {
-      const module = new WebAssembly.Module(wasm);
+      const module = wasm instanceof WebAssembly.Module ? wasm : new WebAssembly.Module(wasm);
       // The bank calls nothing outside itself but the C library's few system calls, which never run:
       // each import answers 0.
       const imports = {};
