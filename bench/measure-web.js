@@ -2,12 +2,13 @@
 // same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move
 // (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the
 // browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
-// frame), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
+// frame, shown at its own size and as wide as the room's), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
 // desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture,
 // in English and in Arabic (its words fetched while the program starts); the frames with the lesson's
 // panels beside the room against the page without them (?lesson=off); and "Listen while you move": the
-// page moving with the sound on against the same page with it off, and the time from the switch to the
-// first sample the sound's worklet makes.
+// page moving with the sound on against the same page with it off and against it playing silence
+// through a worklet of the bench's (the browser's audio path alone), and the time from the switch to
+// the first sample the sound's worklet makes.
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //        node bench/measure-web.js --size                 (the site's size only, no browser)
@@ -241,8 +242,20 @@ async function openCase(browser, url, options) {
   return tab;
 }
 
-/// The room's page in a case: 'moving', 'listening' (moving with the sound on), 'paused', or 'hidden'
-/// (another tab in front of it).
+/// The browser's audio path alone: silence played through a worklet of its own at the sound's rate
+/// and latency, the bank's switch untouched.
+const playSilence = `(async () => {
+  document.getElementById('listen-switch').scrollIntoView({ block: 'center' });
+  const context = new AudioContext({ sampleRate: 48000, latencyHint: 'balanced' });
+  const source = "registerProcessor('silence', class extends AudioWorkletProcessor { process() { return true; } });";
+  await context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, outputChannelCount: [1] }).connect(context.destination);
+  await context.resume();
+  return context.state;
+})()`;
+
+/// The room's page in a case: 'moving', 'listening' (moving with the sound on), 'silence' (moving,
+/// playing silence through a worklet of the bench's), 'paused', or 'hidden' (another tab in front of it).
 async function sitePage(browser, url, how) {
   const tab = await openCase(browser, url);
   await cdp.waitFor(tab, pageReady);
@@ -260,6 +273,11 @@ async function sitePage(browser, url, how) {
     await mouse('mouseReleased');
     await cdp.waitFor(tab, 'window.varnotel.listen.firstSampleMs !== null && window.varnotel.listen.audible');
     firstSampleMs = await tab.evaluate('window.varnotel.listen.firstSampleMs');
+  }
+  if (how === 'silence') {
+    await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
+    const state = await tab.evaluate(playSilence);
+    if (state !== 'running') throw new Error(`the silent worklet's audio is ${state}`);
   }
   if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
   if (how === 'hidden') {
@@ -420,6 +438,7 @@ async function main() {
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),
       listening: () => sitePage(browser, url, 'listening'),
+      silence: () => sitePage(browser, url, 'silence'),
       bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
       floor: () => otherPage(browser, `${url}floor.html`),
       floorshown: () => otherPage(browser, `${url}floor.html?w=${shownWidth}`),
@@ -468,6 +487,11 @@ async function main() {
     const listening = results.listening.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
     console.log(`sound on ("Listen while you move") against off, the page moving: +${percent(median(listening))} of a ` +
       `core, the median round; by round ${listening.map(percent).join(', ')} (goal <= 3 %)`);
+    const audioPath = results.silence.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
+    const bank = results.listening.map((r, k) => r.cpu.total - results.silence[k].cpu.total);
+    const signed = (x) => (x < 0 ? '' : '+') + percent(x);
+    console.log(`  of which the browser's audio path (silence through a worklet) ${signed(median(audioPath))}, by round ` +
+      `${audioPath.map(signed).join(', ')}; the sound over the silence ${signed(median(bank))}, by round ${bank.map(signed).join(', ')}`);
     const firsts = results.listening.map((r) => r.firstSampleMs).sort((x, y) => x - y);
     console.log(`first sample after the switch: median ${median(firsts).toFixed(0)} ms, worst ${firsts[firsts.length - 1].toFixed(0)} ms ` +
       `(${firsts.map((x) => x.toFixed(0)).join(', ')}; goal <= 100 ms)`);
