@@ -91,13 +91,21 @@ void FillPhase(EchoBank& bank, std::int64_t q, double phase, const std::vector<d
 }
 
 /// Where sample `m` of the sound's time stands in each table of PhaseTables, or -1 in the silence
-/// outside them.
-std::int64_t PhaseIndex(const EchoBank& bank, std::int64_t m) {
-    std::int64_t u = m % bank.PeriodLength;
-    if (u < 0) u += bank.PeriodLength;
+/// outside them, from m's place in the period, `u` (PeriodResidue).
+std::int64_t PhaseIndexOfResidue(const EchoBank& bank, std::int64_t u) {
     if (u >= bank.PeriodLength + bank.PhaseFirst) u -= bank.PeriodLength;
     const std::int64_t k = u - bank.PhaseFirst;
     return k < bank.PhaseLength ? k : -1;
+}
+
+/// Sample `m` of the sound's time within its period, 0 to PeriodLength - 1.
+std::int64_t PeriodResidue(const EchoBank& bank, std::int64_t m) {
+    const std::int64_t u = m % bank.PeriodLength;
+    return u < 0 ? u + bank.PeriodLength : u;
+}
+
+std::int64_t PhaseIndex(const EchoBank& bank, std::int64_t m) {
+    return PhaseIndexOfResidue(bank, PeriodResidue(bank, m));
 }
 
 /// One line's sound at sample `n`: the source `Delay` samples earlier, its fraction of a sample
@@ -249,13 +257,31 @@ double EchoSourceSample(const EchoBank& bank, std::int64_t m) {
 double EchoBankLevel(const EchoBank& bank) { return bank.Level; }
 
 void EchoBankRender(EchoBank& bank, double* out, std::size_t count) {
-    for (std::size_t s = 0; s < count; ++s, ++bank.Now) {
-        if (!bank.Aimed) {
-            out[s] = 0.0;
+    const std::int64_t first = bank.Now;
+    bank.Now += static_cast<std::int64_t>(count);
+    std::fill(out, out + count, 0.0);
+    if (!bank.Aimed) return;
+    // Line by line into each sample's sum, which then takes its lines in the same order as when the
+    // samples were made one at a time: the same additions, the same result to the bit.
+    for (EchoLine& line : bank.Lines) {
+        if (line.GlideLeft == 0) {
+            // Standing still: its fraction of a sample and its table are those of every sample, and
+            // its place in the period goes up by one a sample.
+            const double whole = std::floor(line.Delay);
+            const double at = (line.Delay - whole) * PhasesPerSample;
+            const double below = std::floor(at);
+            const double share = at - below;
+            const double* tables = bank.PhaseTables.data() + static_cast<std::int64_t>(below) * bank.PhaseLength;
+            std::int64_t u = PeriodResidue(bank, first - static_cast<std::int64_t>(whole));
+            for (std::size_t s = 0; s < count; ++s) {
+                const std::int64_t k = PhaseIndexOfResidue(bank, u);
+                const double sound = k < 0 ? 0.0 : (1.0 - share) * tables[k] + share * tables[k + bank.PhaseLength];
+                out[s] += line.Gain * sound;
+                if (++u == bank.PeriodLength) u = 0;
+            }
             continue;
         }
-        double sum = 0.0;
-        for (EchoLine& line : bank.Lines) {
+        for (std::size_t s = 0; s < count; ++s) {
             if (line.GlideLeft > 0) {
                 if (--line.GlideLeft == 0) {
                     line.Delay = line.TargetDelay;
@@ -265,14 +291,15 @@ void EchoBankRender(EchoBank& bank, double* out, std::size_t count) {
                     line.Gain += line.GainStep;
                 }
             }
-            sum += line.Gain * LineSound(bank, line, bank.Now);
+            out[s] += line.Gain * LineSound(bank, line, first + static_cast<std::int64_t>(s));
         }
-        // Where echoes gliding past each other meet, or a peak falls between samples higher than the
-        // headroom allows, the sound is held at the clap's peak. Held, a sample moves no further from
-        // its neighbours than it would have: no step grows.
-        const double held = std::clamp(sum, -SoundPeakFraction, SoundPeakFraction);
-        out[s] = bank.Now < bank.OnsetSamples
-                     ? held * static_cast<double>(bank.Now) / static_cast<double>(bank.OnsetSamples)
-                     : held;
+    }
+    // Where echoes gliding past each other meet, or a peak falls between samples higher than the
+    // headroom allows, the sound is held at the clap's peak. Held, a sample moves no further from its
+    // neighbours than it would have: no step grows.
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::int64_t n = first + static_cast<std::int64_t>(s);
+        const double held = std::clamp(out[s], -SoundPeakFraction, SoundPeakFraction);
+        out[s] = n < bank.OnsetSamples ? held * static_cast<double>(n) / static_cast<double>(bank.OnsetSamples) : held;
     }
 }
