@@ -251,6 +251,36 @@ TEST(EchoBank, EchoesFallingTogetherStayUnderTheClapsPeak) {
     }
 }
 
+// The worklet asks for 128 samples at a time, the renderer for a frame's 202 or 203: a line's place in
+// the period and a glide must carry over from one call to the next, to the bit.
+TEST(EchoBank, TheSoundIsTheSameToTheBitHoweverManySamplesEachCallAsksFor) {
+    const std::size_t length = static_cast<std::size_t>(1.3 * SoundSampleRateHz);
+    const std::size_t movedAt = length / 3;
+    for (ListenSound sound : {ListenSound::ClapTrain, ListenSound::Voice}) {
+        std::vector<std::vector<double>> heard;
+        for (std::size_t call : {length, std::size_t{1}, std::size_t{7}, std::size_t{128}, std::size_t{203}}) {
+            EchoBank bank;
+            EchoBankStart(bank, sound);
+            EchoBankAim(bank, 0.2, 0.3, 0.7, 0.6, RoomSound{30.0, 0.7});
+            std::vector<double> out;
+            while (out.size() < length) {
+                // The source moves a third of the way in: the lines glide across many calls.
+                if (out.size() == movedAt) EchoBankAim(bank, 0.8, 0.1, 0.7, 0.6, RoomSound{30.0, 0.7});
+                const std::size_t end = std::min({length, out.size() + call, out.size() < movedAt ? movedAt : length});
+                const std::vector<double> part = Render(bank, end - out.size());
+                out.insert(out.end(), part.begin(), part.end());
+            }
+            heard.push_back(out);
+        }
+        for (std::size_t k = 1; k < heard.size(); ++k) {
+            const auto differ = std::mismatch(heard[0].begin(), heard[0].end(), heard[k].begin());
+            EXPECT_TRUE(differ.first == heard[0].end())
+                << SoundName(sound) << ", call " << k << ": sample " << (differ.first - heard[0].begin()) << " differs";
+        }
+        EXPECT_GT(LargestSample(heard[0]), 0.0) << SoundName(sound);
+    }
+}
+
 TEST(EchoBank, SilentBeforeItsFirstPositionsAndRefusesARoomOutOfRange) {
     EchoBank bank;
     EchoBankStart(bank, ListenSound::Voice);
