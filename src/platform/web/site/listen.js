@@ -1,7 +1,7 @@
 // "Listen while you move": a steady sound at the source heard through the 25 echoes, following the
 // points frame by frame, made by the program's echo bank (listen.wasm) in an AudioWorklet. Nothing
-// plays, and no audio starts, before the switch is turned on; the sound fades out when the motion is
-// paused or stopped by Esc, when the tab is hidden and when the switch is turned off.
+// plays before the switch is turned on, and no audio starts before a press on it; the sound fades out
+// when the motion is paused or stopped by Esc, when the tab is hidden and when the switch is turned off.
 import { applyTexts } from './i18n.js';
 import * as program from './program.js';
 
