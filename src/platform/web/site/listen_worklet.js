@@ -10,21 +10,20 @@ const Quantum = 128;
 let bank = null;
 
 class EchoesProcessor extends AudioWorkletProcessor {
-  /// options.processorOptions: { wasm (listen.wasm compiled, or its bytes), sound (0 the clap train, 1 the voice),
+  /// options.processorOptions: { wasm (listen.wasm compiled, by the page), sound (0 the clap train, 1 the voice),
   /// schedule: [[sample, sx, sy, lx, ly, width, reflection], ...] positions to take at given samples, for a test }.
   constructor(options) {
     super();
     const { wasm, sound, schedule } = options.processorOptions;
     if (!bank) {
-      const module = wasm instanceof WebAssembly.Module ? wasm : new WebAssembly.Module(wasm);
       // The bank calls nothing outside itself but the C library's few system calls, which never run:
       // each import answers 0.
       const imports = {};
-      for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+      for (const { module: from, name, kind } of WebAssembly.Module.imports(wasm)) {
         if (kind !== 'function') continue;
         (imports[from] = imports[from] || {})[name] = () => 0;
       }
-      bank = new WebAssembly.Instance(module, imports).exports;
+      bank = new WebAssembly.Instance(wasm, imports).exports;
       if (bank._initialize) bank._initialize();
     }
     this.bank = bank;
