@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what the tests need and is missing, then runs every CI stage as a CMake workflow preset,
 # each in a build folder of its own (build/ci-*, build/asan, build/tsan, build/fuzz; ci-wine adds its
-# one test program to ci-default's, whose compiler and options it shares): the everyday
-# build, the release build and its Debian package, the portable arithmetic, Linux on ARM64 under qemu,
-# the web site under node and in headless Chromium, the whole suite under AddressSanitizer with
+# one test program to ci-release's, whose compiler and options it shares): the release build with the
+# whole suite and its Debian package, the portable arithmetic, Linux on ARM64 under qemu, the web site
+# under node and in headless Chromium, the whole suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the tests that run threads under ThreadSanitizer, the fuzzers, the
 # Windows build under Wine. Each workflow carries its whole environment (sanitizer options, parallel
 # levels), so that it passes on its own as well. What CMake cannot hold stays here: lintian, and the
@@ -44,10 +44,9 @@ workflow() {
 }
 
 # Warnings are errors in every ci-* preset, and only there: a user's compiler must never fail the
-# build over one. ci-portable, ci-arm64 and ci-web compare their pictures with ci-default's renderer.
-stage "default build and tests"
-workflow ci-default
-stage "release build, core tests and Debian package"
+# build over one. The build users get is the one tested in full; ci-portable, ci-arm64 and ci-web
+# compare their pictures with its renderer.
+stage "release build, all its tests and Debian package"
 workflow ci-release
 "$root/tools/check-package.sh" build/ci-release ||
     give_up "the Debian package's check (tools/check-package.sh build/ci-release) failed: lintian's or desktop-file-validate's lines above name the fault"

@@ -22,7 +22,7 @@ preset="\$3"
 echo "-- Configuring done"
 echo "progress of \$preset"
 waited=0
-until [ "\$preset" != ci-default ] || [ -e "$work/seen-\$preset" ]; do
+until [ "\$preset" != ci-release ] || [ -e "$work/seen-\$preset" ]; do
     waited=\$((waited + 1))
     if [ "\$waited" -gt 200 ]; then echo "nobody saw the progress of \$preset while it ran"; break; fi
     sleep 0.1
