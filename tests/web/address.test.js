@@ -79,7 +79,7 @@ test('a link with settings out of range places its points with the default setti
     ['&width=wide', /width .*50/],
   ];
   for (const [settings, words] of cases) {
-    const { page, errors } = await web.openSite(browser, `${url}#${fragmentOf(at)}${settings}`);
+    const { page, errors, close } = await web.openSite(browser, `${url}#${fragmentOf(at)}${settings}`);
     await waitShown(page, at, settings);
     await page.waitForFunction(() => document.querySelectorAll('#lesson-table tbody tr').length === 25, null,
       { timeout: 5000 }).catch(() => {});
@@ -95,18 +95,18 @@ test('a link with settings out of range places its points with the default setti
     assert.equal(await page.evaluate(() => location.hash), `#${fragmentOf(at)}${kept === '30' ? '&width=30' : ''}`,
       settings);
     assert.deepEqual(errors, []);
-    await page.close();
+    await close();
   }
 });
 
 test('a fragment longer than any link of the page is dropped from the address bar', async () => {
   for (const fragment of [`source=150,420&listener=610,180&width=${'9'.repeat(100000)}`, 'x'.repeat(5000)]) {
-    const { page, errors } = await web.openSite(browser, `${url}#${fragment}`);
+    const { page, errors, close } = await web.openSite(browser, `${url}#${fragment}`);
     await page.waitForFunction(() => location.href.length < 200, null, { timeout: 5000 }).catch(() => {});
     const address = await page.evaluate(() => location.href);
     assert.ok(address.length < 200, `the address still holds ${address.length} characters`);
     assert.match(await page.textContent('#lesson-note'), /link/);
     assert.deepEqual(errors, []);
-    await page.close();
+    await close();
   }
 });

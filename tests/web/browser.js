@@ -66,16 +66,60 @@ function launchChromium() {
   });
 }
 
-/// Opens the site in a new page of `browser`, large enough for the canvas at its own size; `errors`
-/// collects every console error and uncaught exception.
-async function openSite(browser, url) {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+/// Pages of one browser kept between the tests of a file, idle on about:blank, by the options they were
+/// opened with (the viewport apart, which a page takes again before each load). Loading the site into
+/// an open page costs Chromium about a third of a new page in a new context, which starts a renderer
+/// process; nothing of the site outlives its navigation, as it keeps no storage.
+const idlePages = new WeakMap();
+
+/// Options as a pool's key: the viewport left out, Playwright's defaults written out.
+function poolKey(options) {
+  const { viewport, ...rest } = { deviceScaleFactor: 1, isMobile: false, hasTouch: false, ...options };
+  return JSON.stringify(Object.keys(rest).sort().map((k) => [k, rest[k]]));
+}
+
+/// Loads `address` in a page of `browser` with `options` (viewport, density, locale, ...; the viewport
+/// 1100 x 900 unless given), one that an earlier test of the file has closed where there is one:
+/// {page, errors (console errors and uncaught exceptions), close}. After close() the page is idle:
+/// off the site, the pointer out of the room, no button or modifier held, its listeners gone.
+async function openPage(browser, address, options = {}) {
+  const viewport = options.viewport || { width: 1100, height: 900 };
+  const key = poolKey(options);
+  if (!idlePages.has(browser)) idlePages.set(browser, new Map());
+  const pool = idlePages.get(browser);
+  let page = (pool.get(key) || []).pop();
+  if (page) await page.setViewportSize(viewport);
+  else page = await (await browser.newContext({ ...options, viewport })).newPage();
   const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url);
-  await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
-  return { page, errors };
+  const onConsole = (m) => { if (m.type() === 'error') errors.push(m.text()); };
+  const onError = (e) => errors.push(String(e));
+  page.on('console', onConsole);
+  page.on('pageerror', onError);
+  await page.goto(address);
+  const close = async () => {
+    page.off('console', onConsole);
+    page.off('pageerror', onError);
+    // A page a test has left with more than this one open, or closed, is not kept.
+    if (page.isClosed() || page.context().pages().length !== 1) {
+      await page.context().close();
+      return;
+    }
+    await page.goto('about:blank');
+    await page.mouse.move(0, 0);
+    await page.mouse.up();
+    for (const held of ['Shift', 'Control', 'Alt', 'Meta']) await page.keyboard.up(held);
+    if (!pool.has(key)) pool.set(key, []);
+    pool.get(key).push(page);
+  };
+  return { page, errors, close };
+}
+
+/// Opens the site in a page of `browser`, large enough for the canvas at its own size, and waits for
+/// the program's first frames: {page, errors, close} as openPage gives them.
+async function openSite(browser, url) {
+  const opened = await openPage(browser, url);
+  await opened.page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
+  return opened;
 }
 
 /// Waits until the program has shown `frames` more frames and the canvas has been repainted after them.
@@ -166,21 +210,16 @@ async function clientPoint(page, x, y) {
   return { x: r.left + ((x + 0.5) * r.width) / 800, y: r.top + ((y + 0.5) * r.height) / 600 };
 }
 
-/// Opens the site at `url` + `fragment` in a new context of `browser` with `options` (viewport, density,
-/// locale, ...) and waits for the lesson's panels: {page, errors (console errors and uncaught ones), close}.
+/// Opens the site at `url` + `fragment` in a page of `browser` with `options` (viewport, density, locale,
+/// ...) and waits for the lesson's panels: {page, errors, close} as openPage gives them.
 async function openLesson(browser, url, fragment, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url + fragment);
-  await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
+  const opened = await openPage(browser, url + fragment, options);
+  await opened.page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
     window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
-  return { page, errors, close: () => context.close() };
+  return opened;
 }
 
 module.exports = {
-  openLesson, nextPaint, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
+  openPage, openLesson, nextPaint, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
   matchPhase, assertPicture, clientPoint,
 };

@@ -74,7 +74,7 @@ test('a link places the points: the renderer\'s picture, and the table of its --
   for (const c of cases) {
     const fragment = `#source=${c.source.x},${c.source.y}&listener=${c.listener.x},${c.listener.y}` +
       (c.width ? `&width=${c.width}` : '');
-    const { page, errors } = await openLesson(fragment);
+    const { page, errors, close } = await openLesson(fragment);
     await web.assertPicture(page, c.source, c.listener, fragment);
     const expected = rendererTable(['--source', `${c.source.x},${c.source.y}`, '--listener',
       `${c.listener.x},${c.listener.y}`, ...(c.width ? ['--room-width', String(c.width)] : [])]);
@@ -88,12 +88,12 @@ test('a link places the points: the renderer\'s picture, and the table of its --
     }
     assert.equal(await page.evaluate(() => location.hash), fragment, 'the link as opened is the link kept');
     assert.deepEqual(errors, []);
-    await page.close();
+    await close();
   }
 });
 
 test('the downloaded impulse response is the renderer\'s --impulse within one step per sample', async () => {
-  const { page } = await openLesson('#source=300,200&listener=520,470&width=20&reflection=0.6');
+  const { page, close } = await openLesson('#source=300,200&listener=520,470&width=20&reflection=0.6');
   const [download] = await Promise.all([
     page.waitForEvent('download'),
     page.getByRole('link', { name: /Download the impulse response/ }).click(),
@@ -113,11 +113,11 @@ test('the downloaded impulse response is the renderer\'s --impulse within one st
   }
   assert.ok(worst <= 1, `sample ${at}: ${got.samples[at]}, the renderer's ${want.samples[at]}`);
   assert.ok(want.samples.some((s) => s !== 0), 'the renderer\'s response is not silent');
-  await page.close();
+  await close();
 });
 
 test('Hear starts audio only when asked, and plays the clap', async () => {
-  const { page, errors } = await openLesson('');
+  const { page, errors, close } = await openLesson('');
   assert.equal(await page.evaluate(() => window.varnotel.lesson.audio), null, 'an audio context before any click');
   await page.getByRole('button', { name: 'Hear a clap in this room' }).click();
   await page.waitForFunction(() => window.varnotel.lesson.audio && window.varnotel.lesson.audio.state === 'running',
@@ -129,11 +129,11 @@ test('Hear starts audio only when asked, and plays the clap', async () => {
   await page.mouse.click(at.x, at.y);
   await page.waitForFunction(() => window.varnotel.lesson.played === 2, null, { timeout: 5000 });
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('the link follows a drag without adding history, and reopens to the same picture', async () => {
-  const { page } = await openLesson('#source=200,300&listener=600,300');
+  const { page, close } = await openLesson('#source=200,300&listener=600,300');
   const historyBefore = await page.evaluate(() => history.length);
   const from = await web.clientPoint(page, 200, 300), to = await web.clientPoint(page, 330, 140);
   await page.mouse.move(from.x, from.y);
@@ -145,10 +145,10 @@ test('the link follows a drag without adding history, and reopens to the same pi
   const link = page.url();
   await web.waitFrames(page);
   await web.assertPicture(page, { x: 330, y: 140 }, { x: 600, y: 300 }, 'after the drag');
-  await page.close();
+  await close();
   const reopened = await openLesson(link.slice(link.indexOf('#')));
   await web.assertPicture(reopened.page, { x: 330, y: 140 }, { x: 600, y: 300 }, `reopened at ${link}`);
-  await reopened.page.close();
+  await reopened.close();
 });
 
 test('a bad link or setting is refused with a note, never a broken page', async () => {
@@ -160,19 +160,19 @@ test('a bad link or setting is refused with a note, never a broken page', async 
     { fragment: '#source=10,10&listener=1,2&reflection=1.5', where: '#lesson-note', says: /reflection factor of 1\.5 / },
   ];
   for (const c of cases) {
-    const { page, errors } = await openLesson(c.fragment);
+    const { page, errors, close } = await openLesson(c.fragment);
     assert.match(await page.locator(c.where).textContent(), c.says, c.fragment);
     assert.ok(await page.locator(c.where).isVisible(), `${c.fragment}: the note is not shown`);
     assert.deepEqual(errors, [], c.fragment);
-    await page.close();
+    await close();
   }
   // A width typed out of range is refused at once, and the download with it.
-  const { page } = await openLesson('');
+  const { page, close } = await openLesson('');
   await page.locator('#lesson-width').fill('0');
   assert.match(await page.locator('#lesson-message').textContent(), /width/);
   await page.locator('#lesson-width').fill('50');
   assert.equal(await page.locator('#lesson-message').textContent(), '');
-  await page.close();
+  await close();
 });
 
 test('the settings take a decimal comma or point in any language, ask about a thousands mark, and refuse in the user\'s words', async () => {
@@ -218,7 +218,7 @@ test('the settings take a decimal comma or point in any language, ask about a th
 
 test('in German the table has decimal commas and German words; a change of language rewrites the panels and keeps the settings', async () => {
   const de = catalog('de'), ar = catalog('ar'), fr = catalog('fr');
-  const { page, errors } = await openLesson('#source=150,420&listener=610,180&width=12.5&reflection=0.6&lang=de');
+  const { page, errors, close } = await openLesson('#source=150,420&listener=610,180&width=12.5&reflection=0.6&lang=de');
   const shown = () => page.evaluate(() => ({
     width: document.getElementById('lesson-width').value, reflection: document.getElementById('lesson-reflection').value,
     caption: document.querySelector('#lesson-table caption').textContent,
@@ -269,12 +269,12 @@ test('in German the table has decimal commas and German words; a change of langu
   assert.equal(await page.inputValue('#lesson-reflection'), '0,6');
   assert.deepEqual(await page.evaluate(() => [window.varnotel.lesson.width, window.varnotel.lesson.reflection]), [12.5, 0.6]);
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('in every language the mirrored rooms\' labels of the source and the listener stay clear of each other and of the marks', async () => {
   for (const fragment of ['#source=150,420&listener=610,180', '#source=300,300&listener=420,300', '#source=420,300&listener=300,300']) {
-    const { page, errors } = await openLesson(fragment);
+    const { page, errors, close } = await openLesson(fragment);
     await page.locator('input[name=view][value=mirrored]').check();
     for (const code of ['en', 'de', 'fr', 'es', 'pt-BR', 'zh-CN', 'ar']) {
       await page.locator('#language').selectOption(code);
@@ -290,13 +290,13 @@ test('in every language the mirrored rooms\' labels of the source and the listen
         assert.ok(!meets(boxes[one], boxes[other]), `${fragment} in ${code}: the ${one} label meets the ${other}`);
     }
     assert.deepEqual(errors, []);
-    await page.close();
+    await close();
   }
 });
 
 test('axe-core finds nothing to fault with the panels shown, in English, Arabic and Chinese', async () => {
   for (const fragment of ['', '#lang=ar', '#lang=zh-CN']) {
-    const { page } = await openLesson(fragment);
+    const { page, close } = await openLesson(fragment);
     // A path picked and the mirrored rooms shown: their words, names and labels in the language too.
     await page.locator('#lesson-table tbody tr').nth(3).click();
     await page.locator('input[name=view][value=mirrored]').check();
@@ -304,6 +304,6 @@ test('axe-core finds nothing to fault with the panels shown, in English, Arabic 
     const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')}`);
     assert.deepEqual(found, [], fragment || 'English');
-    await page.close();
+    await close();
   }
 });

@@ -60,7 +60,7 @@ const motions = [
 ];
 
 test('the page\'s sound for a scripted motion is varnotel-render --listen\'s, within one 16-bit step', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnotel-listen-'));
   try {
     for (const motion of motions) {
@@ -95,7 +95,7 @@ test('the page\'s sound for a scripted motion is varnotel-render --listen\'s, wi
     fs.rmSync(folder, { recursive: true, force: true });
   }
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 /// The sound's files the page opened last has fetched, in order.

@@ -31,7 +31,7 @@ async function assertStill(page, what) {
 }
 
 test('Esc stops the motion and says so; "Start again" goes on where it stood, without a reload', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   await page.evaluate(() => { window.sameDocument = true; });
   const source = { x: 300, y: 150 };
   await page.evaluate((s) => { const x = document.getElementById('source-x'); x.value = s.x; x.dispatchEvent(new Event('input')); }, source);
@@ -74,7 +74,7 @@ test('Esc stops the motion and says so; "Start again" goes on where it stood, wi
   await page.waitForFunction((n) => window.varnotel.framesShown() > n + 10, restarted, { timeout: 5000 });
   assert.equal(await page.textContent('#pause'), 'Pause');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('with less motion asked for, the page opens still on the starting picture, and "Start" sets it going', async () => {

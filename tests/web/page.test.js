@@ -51,10 +51,8 @@ const screens = [
 
 for (const [width, height, density] of screens) {
   test(`${width} x ${height} at ${density}: the whole room in view at 4:3, every lit pixel lit on the screen`, async () => {
-    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: density,
+    const { page, close } = await web.openPage(browser, url, { viewport: { width, height }, deviceScaleFactor: density,
       isMobile: density > 1.5, hasTouch: density > 1.5 });
-    const page = await context.newPage();
-    await page.goto(url);
     await waitStarted(page);
     const box = await page.evaluate(() => {
       const r = document.getElementById('room').getBoundingClientRect();
@@ -103,7 +101,7 @@ for (const [width, height, density] of screens) {
     assert.deepEqual(result.lost.slice(0, 10), [],
       `${result.lost.length} of ${result.count} lit canvas pixels not visible on the ${result.size} screenshot ` +
       `(image-rendering ${result.rendering})`);
-    await context.close();
+    await close();
   });
 }
 
@@ -111,9 +109,7 @@ test('the controls stack under the room where no 320 px column fits beside it; e
   // The screens above, 1920 x 1080 at 200 % zoom, 1366 x 768 at 400 % zoom and the narrowest phone.
   const zoomed = [[960, 540, 2], [342, 192, 4], [320, 568, 2]];
   for (const [width, height, density] of [...screens, ...zoomed]) {
-    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: density });
-    const page = await context.newPage();
-    await page.goto(url);
+    const { page, close } = await web.openPage(browser, url, { viewport: { width, height }, deviceScaleFactor: density });
     await waitStarted(page);
     const box = await page.evaluate(() => {
       const rect = (e) => e.getBoundingClientRect();
@@ -128,7 +124,7 @@ test('the controls stack under the room where no 320 px column fits beside it; e
     else assert.ok(box.controls.top >= box.room.bottom, `${where}: the controls are neither beside nor under the room`);
     assert.ok(box.tracks.length === 4 && box.tracks.every((w) => w >= 150), `${where}: a slider shorter than 150 px`);
     assert.ok(box.room.top >= 0 && box.room.bottom <= height + 0.5 && box.room.right <= width, `${where}: the room is cut`);
-    await context.close();
+    await close();
   }
 });
 
@@ -286,7 +282,7 @@ test('the page describes itself to search engines and link previews, the one-fil
 });
 
 test('the canvas is named, reached with Tab with a visible ring, and every control has a name', async () => {
-  const { page } = await web.openSite(browser, url);
+  const { page, close } = await web.openSite(browser, url);
   assert.equal(await page.getAttribute('#room', 'role'), 'img');
   assert.match(await page.getAttribute('#room', 'aria-label'), /room.*source.*listener/);
   const reached = [];
@@ -304,11 +300,11 @@ test('the canvas is named, reached with Tab with a visible ring, and every contr
     assert.ok(reached.includes(id), `#${id} not reached with Tab: ${reached.join(', ')}`);
   for (const [id, name] of [['source-x', /source/], ['source-y', /source/], ['listener-x', /listener/], ['listener-y', /listener/]])
     assert.match(await page.evaluate((i) => document.getElementById(i).labels[0].textContent, id), name);
-  await page.close();
+  await close();
 });
 
 test('the sliders place the points as a mouse click would: arrows by one pixel, Page keys by ten', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   await waitPoints(page, { source: { x: 266, y: 200 } });
   await page.waitForTimeout(1100);  // the sliders catch up with the points
   await page.focus('#source-x');
@@ -340,11 +336,11 @@ test('the sliders place the points as a mouse click would: arrows by one pixel, 
   await web.waitFrames(page);
   await web.assertPicture(page, null, null, 'after the reset button');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc still ends it', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   const button = page.locator('#pause');
   await button.click();
   assert.equal(await button.textContent(), 'Resume');
@@ -383,11 +379,11 @@ test('Pause holds the picture, a slider still moves a point, Resume goes on, Esc
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.varnotel.counters.ended, null, { timeout: 5000 });
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('the spoken line says where the points are and when the sound arrives, and is quiet while nothing moves', async () => {
-  const { page } = await web.openSite(browser, url);
+  const { page, close } = await web.openSite(browser, url);
   await page.waitForFunction(() => document.getElementById('where').textContent.length > 0, null, { timeout: 5000 });
   assert.equal(await page.getAttribute('#where', 'aria-live'), 'polite');
   const changes = await page.evaluate(() => new Promise((resolve) => {
@@ -426,19 +422,18 @@ test('the spoken line says where the points are and when the sound arrives, and 
   await agreesWithTable(50);
   await page.locator('#lesson-width').fill('10');
   await agreesWithTable(10);
-  await page.close();
+  await close();
 });
 
 test('axe-core finds nothing serious on a phone and on a laptop', async () => {
   for (const viewport of [{ width: 375, height: 667 }, { width: 1366, height: 657 }]) {
-    const page = await browser.newPage({ viewport });
-    await page.goto(url);
+    const { page, close } = await web.openPage(browser, url, { viewport });
     await waitStarted(page);
     await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
     const violations = await page.evaluate(async () => (await window.axe.run()).violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
     assert.deepEqual(violations, [], `${viewport.width} x ${viewport.height}`);
-    await page.close();
+    await close();
   }
 });

@@ -29,16 +29,16 @@ async function touch(page, cdp, type, points) {
 }
 
 test('the page loads with no console error and shows the default positions', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   await web.waitFrames(page);
   await web.assertPicture(page, null, null, 'after loading');
   assert.match(await page.title(), /VARNOTEL/);
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('a left drag moves the source; releasing it leaves the source there', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   const to = { x: 123, y: 456 };
   await dragMouse(page, { x: 400, y: 300 }, to, 'left');
   await web.assertPicture(page, to, null, 'left button held');
@@ -46,11 +46,11 @@ test('a left drag moves the source; releasing it leaves the source there', async
   await web.waitFrames(page);
   await web.assertPicture(page, to, null, 'left button released');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('the right button and Shift move the listener, and a click in the leftmost column resets both', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   const source = { x: 650, y: 120 };
   await dragMouse(page, { x: 300, y: 300 }, source, 'left');
   await page.mouse.up({ button: 'left' });
@@ -77,11 +77,11 @@ test('the right button and Shift move the listener, and a click in the leftmost 
   await web.waitFrames(page);
   await web.assertPicture(page, null, null, 'after a click in column 0');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('a click quicker than a frame moves the source, and a right one the listener', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   await web.waitFrames(page);
   // Press and release sent back to back, as a tap on a touchpad sends them: no frame may run between.
   const click = async (at, button) => {
@@ -98,11 +98,11 @@ test('a click quicker than a frame moves the source, and a right one the listene
   await click(listener, 'right');
   await web.assertPicture(page, source, listener, 'after a quick right click');
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('one finger moves the source, two fingers move the listener to the point between them', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   const cdp = await page.context().newCDPSession(page);
   const source = { x: 210, y: 150 };
   await touch(page, cdp, 'touchStart', [{ x: 400, y: 400 }]);
@@ -123,12 +123,13 @@ test('one finger moves the source, two fingers move the listener to the point be
   await web.waitFrames(page);
   await web.assertPicture(page, source, listener, 'one of two fingers lifted');
   await touch(page, cdp, 'touchEnd', []);
+  await cdp.detach();
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
 
 test('other keys leave the animation running; Esc stops it with the last picture on the canvas', async () => {
-  const { page, errors } = await web.openSite(browser, url);
+  const { page, errors, close } = await web.openSite(browser, url);
   // Keys go to the program while the room has the focus.
   await page.focus('#room');
   await page.keyboard.press('a');
@@ -148,5 +149,5 @@ test('other keys leave the animation running; Esc stops it with the last picture
   await web.assertPicture(page, null, null, 'after Esc');
   assert.match(await page.textContent('#status'), /Stopped by Esc.*Start again/);
   assert.deepEqual(errors, []);
-  await page.close();
+  await close();
 });
