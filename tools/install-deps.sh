@@ -13,7 +13,7 @@ dry="${VARNOTEL_INSTALL_DRY_RUN:-}"
 
 run_packages="g++ cmake make pkg-config libsdl2-dev libx11-dev"
 render_packages="libpng-dev libgif-dev libcairo2-dev libsndfile1-dev"
-test_packages="git googletest libgtest-dev libbenchmark-dev libmpfr-dev
+test_packages="git ninja-build googletest libgtest-dev libbenchmark-dev libmpfr-dev
 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
 clang libclang-rt-14-dev clang-format
 lintian desktop-file-utils
