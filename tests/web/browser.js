@@ -79,10 +79,11 @@ function poolKey(options) {
 }
 
 /// Loads `address` in a page of `browser` with `options` (viewport, density, locale, ...; the viewport
-/// 1100 x 900 unless given), one that an earlier test of the file has closed where there is one:
-/// {page, errors (console errors and uncaught exceptions), close}. After close() the page is idle:
-/// off the site, the pointer out of the room, no button or modifier held, its listeners gone.
-async function openPage(browser, address, options = {}) {
+/// 1100 x 900 unless given), one that an earlier test of the file has closed where there is one, with
+/// `listeners` ({event: handler}) on it from before the load: {page, errors (console errors and
+/// uncaught exceptions), close}. After close() the page is idle: off the site, the pointer out of the
+/// room, no button or modifier held, its listeners gone.
+async function openPage(browser, address, options = {}, listeners = {}) {
   const viewport = options.viewport || { width: 1100, height: 900 };
   const key = poolKey(options);
   if (!idlePages.has(browser)) idlePages.set(browser, new Map());
@@ -95,10 +96,12 @@ async function openPage(browser, address, options = {}) {
   const onError = (e) => errors.push(String(e));
   page.on('console', onConsole);
   page.on('pageerror', onError);
+  for (const [event, handler] of Object.entries(listeners)) page.on(event, handler);
   await page.goto(address);
   const close = async () => {
     page.off('console', onConsole);
     page.off('pageerror', onError);
+    for (const [event, handler] of Object.entries(listeners)) page.off(event, handler);
     // A page a test has left with more than this one open, or closed, is not kept.
     if (page.isClosed() || page.context().pages().length !== 1) {
       await page.context().close();

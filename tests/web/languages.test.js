@@ -23,16 +23,12 @@ const catalogFile = (code) => `strings_${code.replace(/-/g, '_')}.js`;
 /// Opens the page at `fragment` with the browser's language `locale` (navigator.languages and the
 /// Accept-Language header) and waits for the panels; `catalogs` lists the catalogs it fetches, in order.
 async function openIn(fragment, locale = 'en-US') {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale });
-  const page = await context.newPage();
-  const errors = [];
   const catalogs = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('request', (r) => { const m = /\/(strings_\w+\.js)$/.exec(new URL(r.url()).pathname); if (m) catalogs.push(m[1]); });
-  await page.goto(url + fragment);
+  const request = (r) => { const m = /\/(strings_\w+\.js)$/.exec(new URL(r.url()).pathname); if (m) catalogs.push(m[1]); };
+  const { page, errors, close } = await web.openPage(browser, url + fragment, { locale }, { request });
   await page.waitForFunction(() => window.varnotel && window.varnotel.lesson && window.varnotel.lesson.placed &&
     window.varnotel.lesson.refreshed > 0, null, { timeout: 20000 });
-  return { page, errors, context, catalogs };
+  return { page, errors, close, catalogs };
 }
 
 /// Asserts that `page` shows `code`'s words, lang and direction.
@@ -73,18 +69,18 @@ test('each language is chosen by the browser\'s language and by the link, and sh
     await assertLanguage(byBrowser.page, code, 'by the browser');
     assert.deepEqual(byBrowser.errors, []);
     assert.deepEqual(byBrowser.catalogs, fetchedFor(code), `${code} by the browser: the catalogs fetched`);
-    await byBrowser.context.close();
+    await byBrowser.close();
     // The link wins over the browser, whose language's catalog is then never fetched.
     const byLink = await openIn(`#source=200,300&listener=600,300&lang=${code}`, 'fr-FR');
     await assertLanguage(byLink.page, code, 'by the link');
     assert.deepEqual(byLink.errors, []);
     assert.deepEqual(byLink.catalogs, fetchedFor(code), `${code} by the link: the catalogs fetched`);
-    await byLink.context.close();
+    await byLink.close();
   }
 });
 
 test('the menu changes the language, fetching its catalog once, and the address keeps it and is followed', async () => {
-  const { page, errors, context, catalogs } = await openIn('#source=200,300&listener=600,300');
+  const { page, errors, close, catalogs } = await openIn('#source=200,300&listener=600,300');
   await assertLanguage(page, 'en', 'at the start');
   assert.deepEqual(catalogs, [catalogFile('en')], 'the catalogs fetched at the start');
   // Each language by the menu, Arabic last: each change fetches the chosen language's catalog alone.
@@ -115,7 +111,7 @@ test('the menu changes the language, fetching its catalog once, and the address 
   await assertLanguage(page, 'en', 'back to English');
   assert.doesNotMatch(await page.evaluate(() => location.hash), /lang=/);
   assert.deepEqual(errors, []);
-  await context.close();
+  await close();
 });
 
 test('the teacher\'s notes open in the language of their link, from the site and from the one-file page', async () => {

@@ -29,14 +29,10 @@ function templatePattern(template, holes = {}) {
 
 /// Opens the page at `fragment` and waits until the live line has something to say.
 async function open(fragment, locale = 'en-US') {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 }, locale });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url + fragment);
+  const { page, errors, close } = await web.openPage(browser, url + fragment, { locale });
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2 &&
     document.getElementById('where').textContent !== '', null, { timeout: 20000 });
-  return { page, errors, context };
+  return { page, errors, close };
 }
 
 /// What the page shows around the room, as the reader sees and hears it.
@@ -71,7 +67,7 @@ test('a link\'s language writes the controls, the status line and the live line,
     ['ar', '[\u0660-\u0669]', '\u066b'], ['en', '[0-9]', '\\.'],
   ];
   for (const [code, digit, mark] of cases) {
-    const { page, errors, context } = await open(`#source=200,300&listener=600,300&lang=${code}`, 'en-US');
+    const { page, errors, close } = await open(`#source=200,300&listener=600,300&lang=${code}`, 'en-US');
     // The points stand where the link put them once the panels follow it.
     await page.waitForFunction(() => window.varnotel.lesson.placed, null, { timeout: 20000 });
     await web.waitFrames(page);
@@ -91,12 +87,12 @@ test('a link\'s language writes the controls, the status line and the live line,
     const wall = ['live.off-left', 'live.off-right', 'live.off-top', 'live.off-bottom'].map((k) => catalog(code)[k]);
     assert.ok(wall.includes(line.groups.wall), `${code}: the echo's wall "${line.groups.wall}"`);
     assert.deepEqual(errors, [], code);
-    await context.close();
+    await close();
   }
 });
 
 test('a change of language rewrites the status line and the live line at once, running, paused and stopped', async () => {
-  const { page, errors, context } = await open('#source=200,300&listener=600,300');
+  const { page, errors, close } = await open('#source=200,300&listener=600,300');
   const status = () => page.textContent('#status');
   const where = () => page.textContent('#where');
   // A language's words arrive a moment after it is chosen; the page writes them all in one go.
@@ -133,11 +129,11 @@ test('a change of language rewrites the status line and the live line at once, r
   await page.click('#start-again');
   assert.equal(await status(), catalog('zh-CN')['status.running']);
   assert.deepEqual(errors, []);
-  await context.close();
+  await close();
 });
 
 test('the Arabic page writes its live line in Arabic-Indic digits and keeps the room left to right', async () => {
-  const { page, errors, context } = await open('#lang=ar');
+  const { page, errors, close } = await open('#lang=ar');
   const line = await page.textContent('#where');
   assert.match(line, /[\u0660-\u0669]/);
   assert.doesNotMatch(line, /[0-9]/, `an ASCII digit in "${line}"`);
@@ -160,7 +156,7 @@ test('the Arabic page writes its live line in Arabic-Indic digits and keeps the 
   await web.waitFrames(page);
   await web.assertPicture(page, { x: 150, y: 300 }, null, 'the Arabic page');
   assert.deepEqual(errors, []);
-  await context.close();
+  await close();
 });
 
 test('when the program or the scripts cannot load, the status line says so in the reader\'s language', async () => {
