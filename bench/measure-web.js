@@ -246,7 +246,7 @@ async function openCase(browser, url, options) {
 /// and latency, the bank's switch untouched.
 const playSilence = `(async () => {
   document.getElementById('listen-switch').scrollIntoView({ block: 'center' });
-  const context = new AudioContext({ sampleRate: 48000, latencyHint: 'balanced' });
+  const context = new AudioContext({ sampleRate: 48000, latencyHint: 'playback' });
   const source = "registerProcessor('silence', class extends AudioWorkletProcessor { process() { return true; } });";
   await context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
   new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, outputChannelCount: [1] }).connect(context.destination);

@@ -129,9 +129,14 @@ double StillLevel(EchoBank& bank) {
     const std::int64_t period = bank.PeriodLength;
     for (const EchoLine& line : bank.Lines) {
         const std::int64_t shift = static_cast<std::int64_t>(std::llround(line.TargetDelay)) % period;
-        for (std::int64_t m = 0; m < bank.SoundingLength; ++m)
-            bank.Sums[static_cast<std::size_t>((m + shift) % period)] +=
-                line.TargetAmplitude * bank.Period[static_cast<std::size_t>(m)];
+        // Sample m lands on m + shift, wrapped round the period: the samples before the wrap, then the
+        // rest from the period's start (no division a sample; each sum takes the lines in their order).
+        const std::int64_t beforeWrap = std::min(bank.SoundingLength, period - shift);
+        const double* sound = bank.Period.data();
+        double* sums = bank.Sums.data();
+        for (std::int64_t m = 0; m < beforeWrap; ++m) sums[m + shift] += line.TargetAmplitude * sound[m];
+        for (std::int64_t m = beforeWrap; m < bank.SoundingLength; ++m)
+            sums[m + shift - period] += line.TargetAmplitude * sound[m];
     }
     double peak = 0.0;
     for (double sum : bank.Sums) peak = std::max(peak, std::fabs(sum));

@@ -97,10 +97,16 @@ export function startListening(after, room) {
   const chosen = () => Number(box.querySelector('input[name="listen-sound"]:checked').value);
 
   let context = null, node = null, gain = null, silencing = null, looking = null;
+  /// The positions and settings last sent to the node: the same again would change nothing there.
+  let fed = '';
 
   /// The AudioContext, made at the first need: no audio starts before the user's gesture on the switch.
+  /// A steady sound that follows a drag needs no game's latency: at 'playback' the browser's audio thread
+  /// wakes for larger blocks, which costs a third less of a core than 'balanced' (headless Chromium
+  /// here, silence through a worklet: 2.3 % of a core above none against 3.6 %), and the sound comes
+  /// some 30 ms later behind the picture.
   function makeContext() {
-    if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'balanced' });
+    if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'playback' });
     return context;
   }
   // A head start while the hand is still down: the press of the pointer or of Space on the switch,
@@ -127,7 +133,10 @@ export function startListening(after, room) {
     if (!node || !settings || !program.isReady()) return;
     const [sx, sy, lx, ly] = program.roomPoints();
     if (sx === 0) return;  // before the first frame
-    node.port.postMessage({ aim: [sx, sy, lx, ly, settings.width, settings.reflection] });
+    const aim = [sx, sy, lx, ly, settings.width, settings.reflection];
+    if (aim.join() === fed) return;
+    fed = aim.join();
+    node.port.postMessage({ aim });
     listenState.aims++;
   }
 
@@ -163,6 +172,7 @@ export function startListening(after, room) {
         node.disconnect();
       }
       node = made;
+      fed = '';
       node.port.onmessage = (e) => {
         if (e.data.started && listenState.firstSampleMs === null) listenState.firstSampleMs = performance.now() - listenState.switchedAt;
       };
