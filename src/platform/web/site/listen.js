@@ -134,8 +134,9 @@ export function startListening(after, room) {
     const [sx, sy, lx, ly] = program.roomPoints();
     if (sx === 0) return;  // before the first frame
     const aim = [sx, sy, lx, ly, settings.width, settings.reflection];
-    if (aim.join() === fed) return;
-    fed = aim.join();
+    const key = aim.join();
+    if (key === fed) return;
+    fed = key;
     node.port.postMessage({ aim });
     listenState.aims++;
   }
