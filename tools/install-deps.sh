@@ -99,25 +99,28 @@ if [ "$purpose" = test ]; then
     command -v node >/dev/null 2>&1 || missing="$missing nodejs"
     command -v npm >/dev/null 2>&1 || missing="$missing npm"
 fi
-install_missing "$missing"
-[ "$purpose" = test ] || exit 0
+if [ "$purpose" != test ]; then
+    install_missing "$missing"
+    exit 0
+fi
 
 # Linux on ARM64: the cross compiler, qemu-user to run what it builds, and the arm64 -dev packages
-# beside this machine's own (multiarch). Adding the architecture upgrades some native packages so that
-# both sides' versions match.
+# beside this machine's own (multiarch). They go in with the rest in one apt-get run, the architecture
+# added first: one fetch of the package lists and one round of dpkg's triggers rather than two, and the
+# native packages that must match their arm64 twins' versions are upgraded in the same run.
 cross="g++-aarch64-linux-gnu qemu-user-static"
 foreign="libsdl2-dev libpng-dev libgif-dev libcairo2-dev libsndfile1-dev libgtest-dev libmpfr-dev"
-missing=""
 for p in $cross; do
     installed "$p" || missing="$missing $p"
 done
+foreign_missing=""
 for p in $foreign; do
-    dpkg-query -W -f='${Status}\n' "$p:arm64" 2>/dev/null | grep -q "^install ok installed$" || missing="$missing $p:arm64"
+    dpkg-query -W -f='${Status}\n' "$p:arm64" 2>/dev/null | grep -q "^install ok installed$" || foreign_missing="$foreign_missing $p:arm64"
 done
-if dpkg --print-foreign-architectures | grep -qx arm64; then
-    install_missing "$missing"
+if [ -n "$foreign_missing" ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    install_missing "$missing$foreign_missing" "dpkg --add-architecture arm64"
 else
-    install_missing "$missing" "dpkg --add-architecture arm64"
+    install_missing "$missing$foreign_missing"
 fi
 
 # playwright-core drives the installed Chromium and downloads no browser of its own; its version,

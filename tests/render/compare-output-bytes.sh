@@ -1,14 +1,15 @@
 #!/bin/sh
 # Two builds of varnotel-render set side by side, byte for byte: the reference (the native x87
-# arithmetic) and the build under test (the portable arithmetic, here or on another processor under
-# an emulator). COUNT scripts from a generator with a fixed START, after a few fixed ones: the pointer anywhere in
-# 16 bits, both points on walls and in corners, Shift and Ctrl, keys. Each script's last picture as
-# PNG (every tenth: all its frames as GIF), its table of paths and its list of dots must be the same;
-# so must the picture of the mirrored rooms, the impulse response and the clap of the fixed scripts and
-# of every tenth generated one. Those three cost a script ten times its picture (a 1600 x 900 Cairo
-# picture, a convolution of some 30,000 samples), and under an emulator five times that again; the
-# path lengths they are made from are in every script's table. Scripts FIRST to LAST - 1 of that
-# sequence (the fixed ones are 0 to 4), so that the sequence may be shared out among processes:
+# arithmetic) and the build under test (the portable arithmetic, here or on another processor under an
+# emulator). COUNT scripts from a generator with a fixed START, after a few fixed ones: the pointer
+# anywhere in 16 bits, both points on walls and in corners, Shift and Ctrl, keys. Each script's last
+# picture as PNG (every tenth: all its frames as GIF) and its table of paths must be the same (the
+# picture holds every pixel --dots would list, so the same picture is the same dots); so must the
+# picture of the mirrored rooms, the impulse response and the clap of the fixed scripts and of every
+# tenth generated one. Those three cost a script ten times its picture (a 1600 x 900 Cairo picture, a
+# convolution of some 30,000 samples), and under an emulator five times that again; the path lengths
+# they are made from are in every script's table. Scripts FIRST to LAST - 1 of that sequence (the
+# fixed ones are 0 to 4), so that the sequence may be shared out among processes:
 #   compare-output-bytes.sh REFERENCE WORK_DIR START FIRST LAST RENDER_COMMAND...
 set -eu
 reference="$1"
@@ -78,7 +79,6 @@ render() {
     else
         "$@" --script "$file" --frames "$frames" --"$picture" "$out.$picture" --table >"$out.table"
     fi
-    "$@" --script "$file" --frames "$frames" --dots >"$out.dots"
 }
 
 failures=0
@@ -91,7 +91,7 @@ while [ "$n" -lt "$last" ]; do
     picture=png
     if [ $((n % 10)) -eq 0 ]; then picture=gif; fi
     explained=plain
-    kinds="$picture table dots"
+    kinds="$picture table"
     if [ "$n" -lt 5 ] || [ $((n % 10)) -eq 5 ]; then
         explained=explained
         kinds="$kinds lattice impulse wav"

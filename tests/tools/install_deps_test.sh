@@ -55,6 +55,12 @@ fail() { echo "FAIL ($case_name): $1"; echo "$out" | sed 's/^/    /'; failures=$
 expect_status() { [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"; }
 has() { case "$out" in *"$1"*) ;; *) fail "no '$1' in the output" ;; esac; }
 lacks() { case "$out" in *"$1"*) fail "'$1' in the output" ;; esac; }
+# The line with $1 comes before the line with $2.
+before() {
+    first="$(echo "$out" | grep -n -F -- "$1" | head -n 1 | cut -d: -f1)"
+    second="$(echo "$out" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)"
+    [ -n "$first" ] && [ -n "$second" ] && [ "$first" -lt "$second" ] || fail "'$1' does not come before '$2'"
+}
 
 fresh_everything="g++ cmake libsdl2-dev libpng-dev libcairo2-dev googletest wine64 emscripten chromium"
 
@@ -76,6 +82,10 @@ decide test
 expect_status 0
 for p in $fresh_everything "nodejs npm" "would run: dpkg --add-architecture arm64" "libsdl2-dev:arm64" \
          "would run: npm ci"; do has "$p"; done
+# One apt-get run for the native and the arm64 packages: one fetch of the lists, one round of triggers.
+[ "$(echo "$out" | grep -c '^would install:.* chromium .*libsdl2-dev:arm64')" -eq 1 ] &&
+    [ "$(echo "$out" | grep -c '^would install:')" -eq 1 ] || fail "not one apt-get run for everything"
+before "would run: dpkg --add-architecture arm64" "would install:"
 
 case_name="everything installed, running"
 machine all arm64 0 "node npm"
@@ -154,12 +164,6 @@ FAKE
 really() {
     out="$(PATH="$work/bin" FAKE_FAIL="$3" /bin/sh "$work/tree/tools/$1" "$2" 2>&1)"
     status=$?
-}
-# The line with $1 comes before the line with $2.
-before() {
-    first="$(echo "$out" | grep -n -F -- "$1" | head -n 1 | cut -d: -f1)"
-    second="$(echo "$out" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)"
-    [ -n "$first" ] && [ -n "$second" ] && [ "$first" -lt "$second" ] || fail "'$1' does not come before '$2'"
 }
 last_line_has() { case "$(echo "$out" | tail -n 1)" in *"$1"*) ;; *) fail "the last line lacks '$1'" ;; esac; }
 

@@ -175,9 +175,12 @@ test('"Play again when a point is released" plays after every move that ends: ro
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
   await page.check('#lesson-replay');
   const claps = () => page.evaluate(() => window.claps);
+  // The claps so far, as each step expects them.
+  let heard = 0;
   const waitClaps = async (n, what) => {
     await page.waitForFunction((k) => window.claps >= k, n, { timeout: 3000 }).catch(() => {});
     assert.equal(await claps(), n, what);
+    heard = n;
   };
 
   const a = await web.clientPoint(page, 400, 300), b = await web.clientPoint(page, 200, 100);
@@ -185,22 +188,39 @@ test('"Play again when a point is released" plays after every move that ends: ro
   await page.mouse.down();
   await page.mouse.move(b.x, b.y, { steps: 3 });
   await page.mouse.up();
-  await waitClaps(1, 'after a drag on the room');
+  await waitClaps(heard + 1, 'after a drag on the room');
 
+  // Presses in a row are one move when each comes within the page's settle time (120 ms) of the one
+  // before. A busy machine may space the test's presses further apart: the page then rightly plays
+  // more than once, and the three presses are tried again.
   await page.focus('#source-x');
-  for (let k = 0; k < 3; k++) await page.keyboard.press('ArrowRight');
-  await waitClaps(2, 'after three arrow presses in a row, once');
+  await page.evaluate(() => {
+    document.getElementById('source-x').addEventListener('keydown', () => window.pressedAt.push(performance.now()));
+  });
+  for (let attempt = 1; ; attempt++) {
+    await page.evaluate(() => { window.pressedAt = []; });
+    for (let k = 0; k < 3; k++) await page.keyboard.press('ArrowRight');
+    const at = await page.evaluate(() => window.pressedAt);
+    const inARow = at.length === 3 && at.every((t, k) => k === 0 || t - at[k - 1] < 90);
+    if (inARow) {
+      await waitClaps(heard + 1, 'after three arrow presses in a row, once');
+      break;
+    }
+    assert.ok(attempt < 5, `three presses never came within 90 ms of each other: ${at}`);
+    await page.waitForTimeout(500);
+    heard = await claps();
+  }
 
   const slider = await page.$eval('#listener-x', (s) => { const r = s.getBoundingClientRect(); return { x: r.left, y: r.top + r.height / 2, w: r.width }; });
   await page.mouse.move(slider.x + slider.w * 0.5, slider.y);
   await page.mouse.down();
   await page.mouse.move(slider.x + slider.w * 0.3, slider.y, { steps: 4 });
   await page.mouse.up();
-  await waitClaps(3, 'after a slider dragged with the mouse');
+  await waitClaps(heard + 1, 'after a slider dragged with the mouse');
 
   await page.click('#reset');
-  await waitClaps(4, 'after Reset positions');
+  await waitClaps(heard + 1, 'after Reset positions');
   await page.waitForTimeout(500);
-  assert.equal(await claps(), 4, 'a clap with no move');
+  assert.equal(await claps(), heard, 'a clap with no move');
   await context.close();
 });
