@@ -312,8 +312,13 @@ TEST(RenderSound, ListenWithThePointsStillIsTheClapOfWavEverySecond) {
 TEST(RenderSound, ListenHearsTheScriptsDragFromItsFrame) {
     ScratchFolder folder;
     std::string script = "1 mouse 200 300 1\n2 mouse 600 300 2\n";
-    for (int frame = 120; frame <= 240; frame += 2)
-        script += std::to_string(frame) + " mouse " + std::to_string(200 + 2 * (frame - 120)) + " 300 1\n";
+    // Appended piece by piece: GCC 12 at -O2 warns of a bounds fault inside a string's operator+ here.
+    for (int frame = 120; frame <= 240; frame += 2) {
+        script += std::to_string(frame);
+        script += " mouse ";
+        script += std::to_string(200 + 2 * (frame - 120));
+        script += " 300 1\n";
+    }
     WriteBytes(folder / "drag.txt", script);
     const DecodedWav still =
         RunSound(folder, {"--frames", "400", "--source", "200,300", "--listener", "600,300", "--listen-sound", "voice"},
