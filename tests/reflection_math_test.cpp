@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Case {
+struct InOut {
     double In;
     double Out;
 };
@@ -26,9 +26,9 @@ TEST(SignOf, PositiveNegativeAndBothZeros) {
 }
 
 TEST(FloorOf, WholeNumbersGoToTheEvenCell) {
-    const Case cases[] = {{-2, -2}, {-1.5, -2}, {-1, -2}, {-0.5, -1}, {-0.25, -1}, {0, 0},   {0.75, 0}, {1, 0},
-                          {2, 2},   {2.5, 2},   {3, 2},   {1.5, 1},   {0.999, 0},  {-3, -4}, {4, 4}};
-    for (const Case& c : cases) EXPECT_EQ(FloorOf(c.In), c.Out) << "FloorOf(" << c.In << ")";
+    const InOut cases[] = {{-2, -2}, {-1.5, -2}, {-1, -2}, {-0.5, -1}, {-0.25, -1}, {0, 0},   {0.75, 0}, {1, 0},
+                           {2, 2},   {2.5, 2},   {3, 2},   {1.5, 1},   {0.999, 0},  {-3, -4}, {4, 4}};
+    for (const InOut& c : cases) EXPECT_EQ(FloorOf(c.In), c.Out) << "FloorOf(" << c.In << ")";
 }
 
 TEST(AbsModulo, ReducesByWholePeriods) {
@@ -41,9 +41,9 @@ TEST(AbsModulo, ReducesByWholePeriods) {
 }
 
 TEST(FoldToRoom, ReflectsAtEveryWholeNumber) {
-    const Case cases[] = {{0.25, 0.25},  {1, 1},  {1.25, 0.75},  {2, 0}, {3, 1},  {3.25, 0.75},
-                          {-0.25, 0.25}, {-1, 1}, {-1.25, 0.75}, {0, 0}, {-2, 0}, {1.0 / 3.0, 1.0 / 3.0}};
-    for (const Case& c : cases) EXPECT_EQ(FoldToRoom(c.In), c.Out) << "FoldToRoom(" << c.In << ")";
+    const InOut cases[] = {{0.25, 0.25},  {1, 1},  {1.25, 0.75},  {2, 0}, {3, 1},  {3.25, 0.75},
+                           {-0.25, 0.25}, {-1, 1}, {-1.25, 0.75}, {0, 0}, {-2, 0}, {1.0 / 3.0, 1.0 / 3.0}};
+    for (const InOut& c : cases) EXPECT_EQ(FoldToRoom(c.In), c.Out) << "FoldToRoom(" << c.In << ")";
 }
 
 TEST(IsEvenIndex, NegativeIndicesIncluded) {

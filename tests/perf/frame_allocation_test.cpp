@@ -102,10 +102,10 @@ namespace {
 
 constexpr std::int64_t FramesRun = 10000;
 
-/// Runs the whole loop for FramesRun frames with the allocation log watching; returns the exit code.
-int RunWatched() {
+/// Runs the whole loop for `frames` frames with the allocation log watching; returns the exit code.
+int RunWatched(std::int64_t frames) {
     Log = AllocationLog{};
-    HeadlessEndAfterFrame(FramesRun);
+    HeadlessEndAfterFrame(frames);
     Log.Watching = true;
     const int code = RunFrameLoop();
     Log.Watching = false;
@@ -136,28 +136,30 @@ void ScheduleBusyInput() {
 TEST(FrameAllocation, TenThousandFramesAllocateNothingAfterTheFirst) {
     FreshScene();
     ScheduleBusyInput();
-    ASSERT_EQ(RunWatched(), 0);
+    ASSERT_EQ(RunWatched(FramesRun), 0);
     ASSERT_EQ(HeadlessFrame(), FramesRun) << "the run ended early";
     EXPECT_EQ(Log.Count, 0) << Log.Count << " heap allocations in frames 2.." << FramesRun << "; the first, of "
                             << Log.FirstSize << " bytes, in frame " << Log.FirstFrame << "; expected none";
 }
 
-// The count itself: an allocation slipped into one frame, through a frame hook, must be seen there.
+// The count itself: an allocation slipped into one frame, through a frame hook, must be seen there,
+// and only there. A short run shows it as well as a long one: the count is the same code either way.
 std::unique_ptr<int[]> Slipped;
+constexpr std::int64_t SlippedFrame = 50;
 
-void AllocateInFrame5000(std::int64_t frame, const std::uint32_t*, void*) {
-    if (frame == 5000) Slipped = std::make_unique<int[]>(40);
+void AllocateInOneFrame(std::int64_t frame, const std::uint32_t*, void*) {
+    if (frame == SlippedFrame) Slipped = std::make_unique<int[]>(40);
 }
 
 TEST(FrameAllocation, AnAllocationInsideTheLoopIsCounted) {
     FreshScene();
-    HeadlessSetFrameHook(&AllocateInFrame5000, nullptr);
-    const int code = RunWatched();
+    HeadlessSetFrameHook(&AllocateInOneFrame, nullptr);
+    const int code = RunWatched(2 * SlippedFrame);
     HeadlessSetFrameHook(nullptr, nullptr);
     Slipped.reset();
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(Log.Count, 1) << "allocations counted, expected the one made in frame 5000";
-    EXPECT_EQ(Log.FirstFrame, 5000) << "frame of the first allocation counted";
+    EXPECT_EQ(Log.Count, 1) << "allocations counted, expected the one made in frame " << SlippedFrame;
+    EXPECT_EQ(Log.FirstFrame, SlippedFrame) << "frame of the first allocation counted";
     EXPECT_EQ(Log.FirstSize, 40 * sizeof(int)) << "bytes of the first allocation counted";
 }
 
