@@ -81,7 +81,9 @@ test('a page paused, hidden, scrolled away or stopped runs no timer and no anima
     },
     { name: 'stopped by Esc', act: async (page) => { await page.focus('#room'); await page.keyboard.press('Escape'); } },
   ];
-  for (const c of cases) {
+  // The cases side by side, each in a page of its own: most of each is waiting. Each ends, passed or
+  // failed, before the test does, and the first failure is the test's.
+  const ends = await Promise.allSettled(cases.map(async (c) => {
     const page = await openCounted(c.lessonOff ? `${url}?lesson=off` : url, c.viewport);
     try {
       const moving = await wakeUpsOver(page);
@@ -95,7 +97,9 @@ test('a page paused, hidden, scrolled away or stopped runs no timer and no anima
     } finally {
       await page.close();
     }
-  }
+  }));
+  const failed = ends.find((e) => e.status === 'rejected');
+  if (failed) throw failed.reason;
 });
 
 test('while the dots move the page wakes once a display frame and runs nothing else', async () => {
