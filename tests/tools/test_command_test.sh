@@ -2,7 +2,8 @@
 # Drives tools/test.sh with cmake and the scripts around it faked, its output read through a pipe as a
 # CI log or `tools/test.sh | tee` reads it: a workflow's lines come out while it runs, not in a burst
 # at its end (a first build is silent for minutes otherwise), CMake's configure chatter is left out,
-# and a workflow that fails stops the run with one line naming its stage and the command to try again.
+# and a workflow that fails stops the run with one line naming its stage and the command to try again,
+# the fuzzers run beside ci-wine included.
 set -u
 script="$1"
 work="$(mktemp -d)"
@@ -65,6 +66,19 @@ case "$(echo "$out" | tail -n 1)" in
     *) fail "the last line does not name the stage and its command" ;;
 esac
 lacks "progress of ci-arm64"
+
+# The fuzzers run beside ci-wine: their lines come out when they end, and their failure stops the run
+# after ci-wine, naming them.
+case_name="the fuzzers beside ci-wine fail"
+run_through_pipe fuzz
+expect_status 1
+has "progress of fuzz"
+has "progress of ci-wine"
+case "$(echo "$out" | tail -n 1)" in
+    *"failed in cmake --workflow --preset fuzz (run beside the other)"*) ;;
+    *) fail "the last line does not name the fuzzers' workflow" ;;
+esac
+lacks "== all stages took"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "test.sh: progress passed on as it comes, a failed stage named"
