@@ -5,9 +5,10 @@
 # whole suite and its Debian package, the portable arithmetic, Linux on ARM64 under qemu, the web site
 # under node and in headless Chromium, the whole suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the tests that run threads under ThreadSanitizer, the Windows build
-# under Wine, then varnotel.exe end to end with the fuzzers beside it. Each workflow carries its whole environment (sanitizer options, parallel
-# levels), so that it passes on its own as well. What CMake cannot hold stays here: lintian, and the
-# downloads in dist/. Each stage prints its time.
+# under Wine, then varnotel.exe end to end with the fuzzers beside it. Each workflow carries its whole
+# environment (sanitizer options, parallel levels), so that it passes on its own as well. What CMake
+# cannot hold stays here: lintian, running two workflows side by side, and the downloads in dist/.
+# Each stage prints its time.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # A step that fails says in one line which it was and what to try; the run stops there.
