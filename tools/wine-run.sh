@@ -38,7 +38,12 @@ pidfile="$WINEPREFIX/varnotel-keeper.pid"
     if ! { [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }; then
         # wineboot makes the prefix if need be and starts the helpers with nothing to hold open;
         # the keeper, started while they still run, keeps the session up. Neither holds the lock.
-        wineboot -i </dev/null >/dev/null 2>&1 9>&-
+        status=0
+        wineboot -i </dev/null >/dev/null 2>&1 9>&- || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "wine-run.sh: wineboot -i failed (status $status) in $WINEPREFIX; run it there to see why" >&2
+            exit "$status"
+        fi
         setsid wine "$keeper" </dev/null >/dev/null 2>&1 9>&- &
         echo $! >"$pidfile"
     fi
