@@ -14,7 +14,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # A step that fails says in one line which it was and what to try; the run stops there.
 give_up() {
     echo "test.sh: $1" >&2
-    stop_background
     exit 1
 }
 "$root/tools/install-deps.sh" test || exit 1
@@ -71,12 +70,16 @@ finish_background() {
         give_up "stage '$stage_name' failed in cmake --workflow --preset $background_preset (run beside the other), at the step above: run that command alone to try it again"
     fi
 }
-# Ends the background workflow and everything it started, if one runs.
+# Ends the background workflow and everything it started, if one runs: however the run ends, a
+# failed step, Ctrl-C or a CI timeout, since its session of its own is out of reach of the terminal.
 stop_background() {
     if [ -n "${background_pid:-}" ] && [ -s "$background_log.group" ]; then
         kill -TERM "-$(cat "$background_log.group")" 2>/dev/null || true
     fi
 }
+trap stop_background EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Warnings are errors in every ci-* preset, and only there: a user's compiler must never fail the
 # build over one. The build users get is the one tested in full; ci-portable, ci-arm64 and ci-web
