@@ -80,9 +80,10 @@ TEST(WebFrames, FramesNeverShownAdvanceTheMotionExactlyAndTheShownOnesAreTheProg
     }
     EXPECT_GT(unplotted, RunFrames / 2) << "most frames at 60 Hz are never shown";
 
-    // The first frame runs at the start, every later one on the clock: a frame each 4 ms pause and the
-    // rest of a desktop frame.
-    const double elapsedMs = (wakeUps - 1) * SixtyHertzMs;
+    // The first frame runs at the start and the second at the first display frame, every later one on
+    // the clock: a frame each 4 ms pause and the rest of a desktop frame. The last frame's pause waits
+    // for one display frame more, which runs none of them.
+    const double elapsedMs = (wakeUps - 2) * SixtyHertzMs;
     const double expected = 2 + elapsedMs / (FrameDelay + DesktopFrameRestMs);
     EXPECT_NEAR(RunFrames, expected, 1.0) << wakeUps << " display frames";
 }
