@@ -39,13 +39,6 @@ inline double PlaceSegmentDots(double x0, double y0, double unitX, double unitY,
         if (!(doubles && fromDoubles(at, pixel))) pixel = DotPixelExtended(at, unitX, unitY, x0, y0);
         PlotPixel(pixel.X, pixel.Y, DotColour);
     };
-    if (!PlotsSeen()) {
-        // A frame nobody sees: the offsets summed exactly as below, so that the next segment's dots
-        // start where they would, and no dot placed.
-        if (offset < length)
-            for (offset = NextDotOffset(offset, spacing); offset < length; offset = offset + spacing) {}
-        return offset;
-    }
     if (offset < length) {
         plotDot(offset);
         // Every later offset is at least the spacing, so each sum is the plain double one.

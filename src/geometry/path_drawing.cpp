@@ -190,6 +190,10 @@ void DrawImagePath(std::int32_t i, std::int32_t j) {
 void DrawReflectedPaths() {
     SceneState& s = Scene;
     AdvancePhase();
+    // A frame nobody sees (a page that shows one frame in several) only moves the dots on: the walk
+    // starts from the phase, the image table and the points alone, so the next frame seen is drawn
+    // exactly as if every frame had been.
+    if (!PlotsSeen()) return;
     const std::int32_t count = s.ImageCount;
     // Every path is walked and measured before the first dot is plotted: the lock that each plot
     // takes waits for all the work before it, so the square roots and divisions of the walk, done

@@ -36,8 +36,9 @@ void ClearDrawPage();
 /// Sets one pixel of the page drawn to; a point off the surface is dropped.
 void PlotPixel(std::int16_t x, std::int16_t y, std::uint32_t colour);
 /// Whether what is plotted now can ever be seen. Only the web backend says no: of the frames it runs
-/// in one display frame, it shows the last alone. A frame nobody sees may leave its dots unplaced; it
-/// must advance everything else exactly as one that is seen.
+/// in one display frame, it shows the last alone. A frame nobody sees may leave its paths unwalked and
+/// its dots unplaced; it must move the dots on (the phase), and take the points and the image table,
+/// exactly as one that is seen.
 bool PlotsSeen();
 
 /// Pointer column and row of the last mouse event inside the surface; 0 before the first.

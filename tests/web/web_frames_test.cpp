@@ -1,6 +1,6 @@
 // The program's frame loop over the web backend, with display frames simulated under node: how many
-// frames each display frame runs, that frames never shown change nothing but the dots stored, and that
-// nothing wakes while the motion is held.
+// frames each display frame runs, that frames never shown move the dots on exactly and leave only their
+// walk undone, and that nothing wakes while the motion is held.
 #include "app/frame_loop.h"
 #include "platform/page_store.h"
 #include "platform/web/frame_clock.h"
@@ -24,10 +24,32 @@ constexpr int RunFrames = 400;
 constexpr int DragFrame = 150;
 
 struct FrameRecord {
-    bool Plotted;                      ///< a display frame was awaited in its pause: it was shown
-    std::vector<unsigned char> State;  ///< the scene record's bytes after the frame
-    std::uint64_t ShownPage;           ///< FNV-1a of the page shown after the frame
+    bool Plotted;                       ///< a display frame was awaited in its pause: it was shown
+    std::vector<unsigned char> State;   ///< the scene record's bytes after the frame
+    std::vector<unsigned char> Motion;  ///< the same with the path walk's working values zeroed
+    std::uint64_t ShownPage;            ///< FNV-1a of the page shown after the frame
 };
+
+std::vector<unsigned char> Bytes(const SceneState& s) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
+    return {bytes, bytes + sizeof s};
+}
+
+/// The record as a frame not shown must leave it: the points, the image table, the phase, the pages
+/// and the key, with what only the walk writes (or writes last) zeroed.
+std::vector<unsigned char> MotionBytes(SceneState s) {
+    s.ImageIndex = s.CrossingsLeft = 0;
+    for (double* walked : {&s.DotOffset,    &s.ImagePointX,  &s.ImagePointY,
+                           &s.FoldedStartX, &s.FoldedStartY, &s.PrevX,
+                           &s.PrevY,        &s.GridX,        &s.GridY,
+                           &s.StepX,        &s.StepY,        &s.SlopeDyDx,
+                           &s.SlopeDxDy,    &s.VertX,        &s.VertY,
+                           &s.HorzX,        &s.HorzY,        &s.CrossX,
+                           &s.CrossY,       &s.Distance,     &s.ReciprocalLength,
+                           &s.UnitX,        &s.UnitY})
+        *walked = 0.0;
+    return Bytes(s);
+}
 
 std::uint64_t HashShownPage() {
     std::uint64_t h = 14695981039346656037ull;
@@ -52,10 +74,7 @@ std::vector<FrameRecord> RunProgramFrames(double intervalMs, int frames) {
         if (k == DragFrame + 1) WebMouseEvent(120, 450, 0);
         const std::uint32_t wakeUps = WebDisplayWakeUps();
         EXPECT_FALSE(RunOneFrame()) << "frame " << k;
-        FrameRecord r{WebDisplayWakeUps() != wakeUps, {}, HashShownPage()};
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&Scene);
-        r.State.assign(bytes, bytes + sizeof Scene);
-        records.push_back(std::move(r));
+        records.push_back({WebDisplayWakeUps() != wakeUps, Bytes(Scene), MotionBytes(Scene), HashShownPage()});
     }
     CloseFrameLoop();
     return records;
@@ -71,8 +90,9 @@ TEST(WebFrames, FramesNeverShownAdvanceTheMotionExactlyAndTheShownOnesAreTheProg
     int unplotted = 0;
     for (int k = 0; k < RunFrames; ++k) {
         EXPECT_TRUE(every[k].Plotted) << "frame " << k + 1 << " with a display frame every ms";
-        EXPECT_EQ(sixty[k].State, every[k].State) << "the scene after frame " << k + 1;
+        EXPECT_EQ(sixty[k].Motion, every[k].Motion) << "the motion after frame " << k + 1;
         if (sixty[k].Plotted) {
+            EXPECT_EQ(sixty[k].State, every[k].State) << "the scene after frame " << k + 1 << ", shown";
             EXPECT_EQ(sixty[k].ShownPage, every[k].ShownPage) << "the picture of frame " << k + 1;
         } else {
             ++unplotted;

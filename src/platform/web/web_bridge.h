@@ -51,7 +51,8 @@ EMSCRIPTEN_KEEPALIVE double WebDisplayFrameMs();
 EMSCRIPTEN_KEEPALIVE double WebSkippedMs();
 }
 
-/// Calls `shown(context)` once a frame, as the loop's pause begins and the frame just drawn is whole;
+/// Calls `shown(context)` once each frame that is shown (walked and plotted), as the loop's pause
+/// begins and the frame just drawn is whole;
 /// nullptr stops it. For the program's own explanations of the last frame, not for the page.
 void WebWatchFrames(void (*shown)(void* context), void* context);
 /// Waits, handing the thread back, while the program stands stopped by Esc, until the page starts it again.

@@ -3,8 +3,8 @@
 // back its thread (-sASYNCIFY). The page's thread wakes at most once a display frame: the pause counts
 // its 4 ms on a clock of its own (frame_clock.h) and waits for an animation frame only when no further
 // frame is due, so every frame due since the last display frame runs in one wake-up, and only the last
-// of them is plotted and put on the canvas; the others advance the motion exactly as ever, their dots
-// not placed (PlotsSeen). While the motion is held (the page's pause button, a hidden tab, the room
+// of them is walked, plotted and put on the canvas; the others advance the motion exactly as ever,
+// their paths not walked (PlotsSeen). While the motion is held (the page's pause button, a hidden tab, the room
 // scrolled out of view) the pause waits for a change the page reports, with no timer and no animation
 // frame; a mouse sample that moves a point lets one frame through, so that the held picture shows the
 // point where it now is. The browser half (page.js) passes in the mouse, touch and keys already turned
@@ -71,7 +71,7 @@ struct WebShared {
     /// the capacity means "too many to list".
     std::uint32_t CanvasLit[PlottedListCapacity];
     int CanvasLitCount = 0;
-    /// Told of each frame as its pause begins (WebWatchFrames).
+    /// Told of each frame shown, as its pause begins (WebWatchFrames).
     void (*FrameShown)(void*) = nullptr;
     void* FrameShownContext = nullptr;
 };
@@ -176,7 +176,8 @@ bool HoldGoesOn() {
 // plotted and shown. An Esc waiting in the queue ends the hold, so that the next key read stops the
 // program as it always does.
 void PauseMs(std::uint16_t ms) {
-    if (Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
+    // Only a frame shown walked its paths: the walk watched is always that of the picture on the canvas.
+    if (Shared.Plotting && Shared.FrameShown != nullptr) Shared.FrameShown(Shared.FrameShownContext);
     ClockFrameRan(Shared.Clock, ms);
     if (Shared.Plotting) AnnouncePicture();
     while (Shared.State == WebRunState::Running) {
