@@ -102,15 +102,26 @@ test('a page paused, hidden, scrolled away or stopped runs no timer and no anima
   if (failed) throw failed.reason;
 });
 
-test('while the dots move the page wakes once a display frame and runs nothing else', async () => {
+test('while the dots move the page wakes once a display frame, runs nothing else and paints nothing around the room', async () => {
   const page = await openCounted(url);
   try {
     await page.waitForTimeout(SettleMs);
+    // What Chromium paints meanwhile: the canvas goes to the screen as it is, and the page around it,
+    // the lesson's panels and the wall line, stays painted as it was.
+    await browser.startTracing(page, { categories: ['devtools.timeline'] });
+    const updatesBefore = await page.evaluate(() => window.varnotel.counters.canvasUpdates);
     const moving = await wakeUpsOver(page);
+    const updates = (await page.evaluate(() => window.varnotel.counters.canvasUpdates)) - updatesBefore;
+    const paints = JSON.parse(await browser.stopTracing()).traceEvents.filter((e) => e.name === 'Paint');
     // Headless Chromium shows 60 frames a second; the program's are all of the page's animation frames.
     assert.ok(moving.wakeUps <= (WatchMs / 1000) * 62, `display frames woken for: ${JSON.stringify(moving)}`);
     assert.equal(moving.frames, moving.wakeUps, `animation frames besides the program's: ${JSON.stringify(moving)}`);
     assert.equal(moving.timers, 0, `timers while the points stand still: ${JSON.stringify(moving)}`);
+    // The wall line is touched once a second (page.js), which paints once; a page painted for every
+    // picture paints as often as the canvas changes.
+    assert.ok(updates > 60, `canvas updates: ${updates}`);
+    assert.ok(paints.length <= updates / 20, `${paints.length} paints for ${updates} pictures: ` +
+      [...new Set(paints.map((e) => e.args.data.nodeName))].join(', '));
   } finally {
     await page.close();
   }

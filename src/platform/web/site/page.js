@@ -14,6 +14,9 @@ import { t, onLanguage } from './i18n.js';
 const TouchTickMs = 10;
 /// How long the program may take to start before the status line says it is late, ms.
 const StartLimitMs = 6000;
+/// Pictures between two touches of the room's wall line, which make Chromium look again whether the
+/// canvas can go to the screen as it is (present): a second at a display's usual rate.
+const RelayerPictures = 60;
 
 // What the tests and the benchmark read: the pictures put on the canvas, when the first and the last
 // of them came (performance.now()) and the program's frame count at the last.
@@ -111,6 +114,12 @@ function present() {
   const picture = program.changedPicture();
   if (picture !== null) {
     context.putImageData(picture, 0, 0);
+    // Chromium hands the canvas's pictures to the screen as they are only where it has decided so after
+    // a first one: a change of the canvas's style (a new language, a new size) can leave it painting the
+    // page around the room again, and rasterizing it, for every picture (in headless Chromium some 10 %
+    // of a core). A change to how the canvas itself is painted makes it decide again, so once a second
+    // the wall line round the room takes another colour that gives the same pixels (markers.css).
+    if (counters.canvasUpdates % RelayerPictures === 0) canvas.classList.toggle('relayered');
     counters.canvasUpdates++;
     counters.lastPictureMs = performance.now();
     counters.lastPictureFrame = program.framesShown();
