@@ -106,6 +106,12 @@ async function openCounting() {
   const pageWithCount = await browser.newPage({ viewport: { width: 1100, height: 900 } });
   await pageWithCount.addInitScript(() => {
     window.audioContextsMade = 0;
+    // Timer callbacks run, by every script of the page.
+    window.timersRun = 0;
+    for (const name of ['setTimeout', 'setInterval']) {
+      const original = window[name];
+      window[name] = (callback, ...rest) => original((...args) => { window.timersRun++; callback(...args); }, ...rest);
+    }
     const Made = window.AudioContext;
     window.AudioContext = class extends Made {
       constructor(...args) {
@@ -170,6 +176,11 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   // Paused: silent; let go again: it plays on.
   await page.evaluate(() => window.varnotel.setPaused(true));
   await silent(page, 'paused');
+  // Paused with the switch on, nothing looks on a timer for the motion to go on.
+  await page.waitForTimeout(1500);
+  const timersBefore = await page.evaluate(() => window.timersRun);
+  await page.waitForTimeout(1000);
+  assert.equal(await page.evaluate(() => window.timersRun) - timersBefore, 0, 'timers run while paused with the sound on');
   await page.evaluate(() => window.varnotel.setPaused(false));
   await page.waitForFunction(() => window.varnotel.listen.audible && window.varnotel.listen.context.state === 'running');
 

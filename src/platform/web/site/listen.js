@@ -4,11 +4,10 @@
 // when the motion is paused or stopped by Esc, when the tab is hidden and when the switch is turned off.
 import { applyTexts } from './i18n.js';
 import * as program from './program.js';
+import { onStopped } from './page.js';
 
 /// The fade in and out, seconds: short enough to follow the pause at once, long enough not to click.
 const FadeSeconds = 0.08;
-/// How often the switch looks whether the motion is held, ms, besides the tab's own events.
-const LookMs = 100;
 /// Samples a second of the bank: the AudioContext runs at this rate and the browser resamples.
 const SampleRate = 48000;
 
@@ -96,7 +95,7 @@ export function startListening(after, room) {
   const note = box.querySelector('#listen-note');
   const chosen = () => Number(box.querySelector('input[name="listen-sound"]:checked').value);
 
-  let context = null, node = null, gain = null, silencing = null, looking = null;
+  let context = null, node = null, gain = null, silencing = null;
   /// The positions and settings last sent to the node: the same again would change nothing there.
   let fed = '';
 
@@ -129,8 +128,10 @@ export function startListening(after, room) {
   toggle.addEventListener('keydown', (e) => { if (e.key === ' ') headStart(); });
 
   function feed() {
+    // Called with every picture shown: nothing is read while no sound plays.
+    if (!node || !program.isReady()) return;
     const settings = room();
-    if (!node || !settings || !program.isReady()) return;
+    if (!settings) return;
     const [sx, sy, lx, ly] = program.roomPoints();
     if (sx === 0) return;  // before the first frame
     const aim = [sx, sy, lx, ly, settings.width, settings.reflection];
@@ -184,7 +185,6 @@ export function startListening(after, room) {
       listenState.on = true;
       listenState.audible = false;
       follow();
-      looking = setInterval(follow, LookMs);
       note.textContent = '';
     } catch (e) {
       toggle.checked = false;
@@ -196,7 +196,6 @@ export function startListening(after, room) {
 
   function switchOff() {
     listenState.on = false;
-    clearInterval(looking);
     follow();
   }
 
@@ -210,7 +209,10 @@ export function startListening(after, room) {
       setTimeout(switchOn, FadeSeconds * 1000);
     });
   }
+  // The motion held or let go, Esc, the tab hidden or shown: no timer looks for them.
   document.addEventListener('visibilitychange', follow);
+  program.whenPausedChanges(follow);
+  onStopped(follow);
   program.whenShown(() => {
     feed();
     follow();

@@ -94,10 +94,16 @@ export function setWatched(watched) {
   watchedNow = watched;
   if (ready) M()._WebSetWatched(watched ? 1 : 0);
 }
+const pauseCallbacks = [];
+/// Calls `callback` after every call of setPaused that reached the program.
+export function whenPausedChanges(callback) {
+  pauseCallbacks.push(callback);
+}
 /// Holds the motion (true) or lets it go on; false before the program runs.
 export function setPaused(paused) {
   if (!ready) return false;
   M()._WebSetPaused(paused ? 1 : 0);
+  for (const callback of pauseCallbacks) callback();
   return true;
 }
 export const isPaused = () => ready && M()._WebPaused() !== 0;
