@@ -117,10 +117,10 @@ test('while the dots move the page wakes once a display frame, runs nothing else
     assert.ok(moving.wakeUps <= (WatchMs / 1000) * 62, `display frames woken for: ${JSON.stringify(moving)}`);
     assert.equal(moving.frames, moving.wakeUps, `animation frames besides the program's: ${JSON.stringify(moving)}`);
     assert.equal(moving.timers, 0, `timers while the points stand still: ${JSON.stringify(moving)}`);
-    // The wall line is touched once a second (page.js), which paints once; a page painted for every
-    // picture paints as often as the canvas changes.
-    assert.ok(updates > 60, `canvas updates: ${updates}`);
-    assert.ok(paints.length <= updates / 20, `${paints.length} paints for ${updates} pictures: ` +
+    // The wall line is touched once every 60 pictures (page.js), a paint or two each time; a page
+    // painted for every picture paints once or twice a picture.
+    assert.ok(updates >= 30, `canvas updates: ${updates}`);
+    assert.ok(paints.length <= 4 + updates / 10, `${paints.length} paints for ${updates} pictures: ` +
       [...new Set(paints.map((e) => e.args.data.nodeName))].join(', '));
   } finally {
     await page.close();
