@@ -4,13 +4,13 @@
 // its 4 ms on a clock of its own (frame_clock.h) and waits for an animation frame only when no further
 // frame is due, so every frame due since the last display frame runs in one wake-up, and only the last
 // of them is walked, plotted and put on the canvas; the others advance the motion exactly as ever,
-// their paths not walked (PlotsSeen). While the motion is held (the page's pause button, a hidden tab, the room
-// scrolled out of view) the pause waits for a change the page reports, with no timer and no animation
-// frame; a mouse sample that moves a point lets one frame through, so that the held picture shows the
-// point where it now is. The browser half (page.js) passes in the mouse, touch and keys already turned
-// into this layer's codes and puts the picture on the canvas when told (Module.onPicture). After Esc
-// the picture stays and nothing more is drawn until the page's "Start again", which lets the frame
-// loop go on where it stood (WebStartAgain, WaitToStartAgain).
+// their paths not walked (PlotsSeen). While the motion is held (the page's pause button, a hidden tab,
+// the room scrolled out of view) the pause waits for a change the page reports, with no timer and no
+// animation frame; a mouse sample that moves a point lets one frame through, so that the held picture
+// shows the point where it now is. The browser half (page.js) passes in the mouse, touch and keys
+// already turned into this layer's codes and puts the picture on the canvas when told
+// (Module.onPicture). After Esc the picture stays and nothing more is drawn until the page's "Start
+// again", which lets the frame loop go on where it stood (WebStartAgain, WaitToStartAgain).
 // What it cannot do: run while nobody looks (the motion waits where it stopped); a close request (the
 // tab is the user's, it never reaches the program); a palette (pages are 24-bit colour).
 // Dependencies: emscripten (EM_JS, EM_ASYNC_JS with ASYNCIFY), the shared pages, the key queue and the
