@@ -2,13 +2,14 @@
 // same run: the CPU of every Chromium process (browser, renderer, GPU, utility) while the dots move
 // (with the lesson's panels, and without them: "bare"), paused and in a hidden tab, against the
 // browser's floor (a minimal page that puts a changing 800 x 600 picture on a canvas once per display
-// frame, shown at its own size and as wide as the room's), a page that only runs animation frames (the floor's wake-ups alone), an idle page and the
-// desktop program under Xvfb; the motion's frames a second against the desktop's; the first picture,
-// in English and in Arabic (its words fetched while the program starts); the frames with the lesson's
-// panels beside the room against the page without them (?lesson=off); and "Listen while you move": the
-// page moving with the sound on against the same page with it off and against it playing silence
-// through a worklet of the bench's (the browser's audio path alone), and the time from the switch to
-// the first sample the sound's worklet makes.
+// frame, shown at its own size and as wide as the room's), a page that only runs animation frames
+// (the floor's wake-ups alone), an idle page and the desktop program under Xvfb; the motion's frames a
+// second against the desktop's; the first picture, in English and in Arabic (its words fetched while
+// the program starts); the frames with the lesson's panels beside the room against the page without
+// them (?lesson=off); and "Listen while you move": the page moving with the sound on against the same
+// page with it off and against it playing silence through a worklet of the bench's (the browser's
+// audio path alone), each scrolled to the sound's switch, and the time from the switch to the first
+// sample the sound's worklet makes.
 //
 // usage: node bench/measure-web.js [seconds] [rounds]     (after cmake --build --preset web)
 //        node bench/measure-web.js --size                 (the site's size only, no browser)
@@ -242,11 +243,16 @@ async function openCase(browser, url, options) {
   return tab;
 }
 
+/// Brings the sound's switch to the middle of the window, as a pupil scrolls to it: the room, which
+/// stays on screen above it, then costs more to show (some 3 % of a core here), so the sound is only
+/// compared with the page scrolled alike.
+const scrollToSwitch = "document.getElementById('listen-switch').scrollIntoView({ block: 'center' })";
 /// The browser's audio path alone: silence played through a worklet of its own at the sound's rate
-/// and latency, the bank's switch untouched.
+/// and latency (the page's own, from its module), the bank's switch untouched.
 const playSilence = `(async () => {
-  document.getElementById('listen-switch').scrollIntoView({ block: 'center' });
-  const context = new AudioContext({ sampleRate: 48000, latencyHint: 'playback' });
+  ${scrollToSwitch};
+  const { LatencySeconds } = await import('./listen.js');
+  const context = new AudioContext({ sampleRate: 48000, latencyHint: LatencySeconds });
   const source = "registerProcessor('silence', class extends AudioWorkletProcessor { process() { return true; } });";
   await context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
   new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, outputChannelCount: [1] }).connect(context.destination);
@@ -254,8 +260,9 @@ const playSilence = `(async () => {
   return context.state;
 })()`;
 
-/// The room's page in a case: 'moving', 'listening' (moving with the sound on), 'silence' (moving,
-/// playing silence through a worklet of the bench's), 'paused', or 'hidden' (another tab in front of it).
+/// The room's page in a case: 'moving', 'scrolled' (moving, the sound's switch scrolled to), 'listening'
+/// (scrolled so, moving with the sound on), 'silence' (scrolled so, moving, playing silence through a
+/// worklet of the bench's), 'paused', or 'hidden' (another tab in front of it).
 async function sitePage(browser, url, how) {
   const tab = await openCase(browser, url);
   await cdp.waitFor(tab, pageReady);
@@ -264,8 +271,8 @@ async function sitePage(browser, url, how) {
     // The browser runs with autoplay allowed (cdp.js): the switch's click needs no user of its own.
     await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
     // Clicked as a hand clicks: the button pressed for 100 ms, then let go, which turns the switch on.
-    const [x, y] = await tab.evaluate(`(() => { const s = document.getElementById('listen-switch');
-      s.scrollIntoView({ block: 'center' }); const r = s.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    const [x, y] = await tab.evaluate(`(() => { ${scrollToSwitch}; const r = document.getElementById('listen-switch')
+      .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
     const mouse = (type) => tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     await mouse('mouseMoved');
     await mouse('mousePressed');
@@ -278,6 +285,10 @@ async function sitePage(browser, url, how) {
     await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
     const state = await tab.evaluate(playSilence);
     if (state !== 'running') throw new Error(`the silent worklet's audio is ${state}`);
+  }
+  if (how === 'scrolled') {
+    await cdp.waitFor(tab, "document.getElementById('listen-switch') !== null");
+    await tab.evaluate(scrollToSwitch);
   }
   if (how === 'paused') await tab.evaluate('window.varnotel.setPaused(true)');
   if (how === 'hidden') {
@@ -437,6 +448,7 @@ async function main() {
 
     const cases = {
       moving: () => sitePage(browser, url, 'moving'),
+      scrolled: () => sitePage(browser, url, 'scrolled'),
       listening: () => sitePage(browser, url, 'listening'),
       silence: () => sitePage(browser, url, 'silence'),
       bare: () => sitePage(browser, `${url}?lesson=off`, 'moving'),
@@ -484,12 +496,15 @@ async function main() {
     console.log(`moving against the floor page shown as wide as the room's canvas: ${(median(results.moving.map((r) => r.cpu.total)) /
       median(results.floorshown.map((r) => r.cpu.total))).toFixed(2)} x of the medians, ${median(shownRatios).toFixed(2)} x the median ` +
       `round; by round ${shownRatios.map((x) => x.toFixed(2)).join(', ')}`);
-    const listening = results.listening.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
-    console.log(`sound on ("Listen while you move") against off, the page moving: +${percent(median(listening))} of a ` +
-      `core, the median round; by round ${listening.map(percent).join(', ')} (goal <= 3 %)`);
-    const audioPath = results.silence.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
-    const bank = results.listening.map((r, k) => r.cpu.total - results.silence[k].cpu.total);
     const signed = (x) => (x < 0 ? '' : '+') + percent(x);
+    const scrolling = results.scrolled.map((r, k) => r.cpu.total - results.moving[k].cpu.total);
+    console.log(`the page moving scrolled to the sound's switch against at the top: ${signed(median(scrolling))} of a core, ` +
+      `the median round; by round ${scrolling.map(signed).join(', ')}`);
+    const listening = results.listening.map((r, k) => r.cpu.total - results.scrolled[k].cpu.total);
+    console.log(`sound on ("Listen while you move") against off, the page moving, scrolled alike: ${signed(median(listening))} ` +
+      `of a core, the median round; by round ${listening.map(signed).join(', ')} (goal <= 3 %)`);
+    const audioPath = results.silence.map((r, k) => r.cpu.total - results.scrolled[k].cpu.total);
+    const bank = results.listening.map((r, k) => r.cpu.total - results.silence[k].cpu.total);
     console.log(`  of which the browser's audio path (silence through a worklet) ${signed(median(audioPath))}, by round ` +
       `${audioPath.map(signed).join(', ')}; the sound over the silence ${signed(median(bank))}, by round ${bank.map(signed).join(', ')}`);
     const firsts = results.listening.map((r) => r.firstSampleMs).sort((x, y) => x - y);
