@@ -10,6 +10,13 @@ import { onStopped } from './page.js';
 const FadeSeconds = 0.08;
 /// Samples a second of the bank: the AudioContext runs at this rate and the browser resamples.
 const SampleRate = 48000;
+/// The block the browser's audio thread renders at each wake-up, asked as the AudioContext's latency:
+/// 2048 samples, 43 ms. A steady sound that follows a drag needs no game's latency, and each wake-up
+/// crosses three threads in two processes: in headless Chromium here the browser's audio path took
+/// 3.0 % of a core at 'playback' (1024 samples), 2.5 % at 1536 and 1.5 % at 2048 (a tone through a
+/// worklet, five alternating 6 s windows each). The sound then comes some 170 ms behind the picture
+/// (the context's 43 ms and the output's 128 ms) where it came some 85 ms behind at 'playback'.
+export const LatencySeconds = 2048 / SampleRate;
 
 /// What the tests and the benchmark read.
 export const listenState = {
@@ -100,12 +107,8 @@ export function startListening(after, room) {
   let fed = '';
 
   /// The AudioContext, made at the first need: no audio starts before the user's gesture on the switch.
-  /// A steady sound that follows a drag needs no game's latency: at 'playback' the browser's audio thread
-  /// wakes for larger blocks, which costs a third less of a core than 'balanced' (headless Chromium
-  /// here, silence through a worklet: 2.3 % of a core above none against 3.6 %), and the sound comes
-  /// some 30 ms later behind the picture.
   function makeContext() {
-    if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: 'playback' });
+    if (!context) listenState.context = context = new AudioContext({ sampleRate: SampleRate, latencyHint: LatencySeconds });
     return context;
   }
   // A head start while the hand is still down: the press of the pointer or of Space on the switch,

@@ -44,10 +44,16 @@ class EchoesProcessor extends AudioWorkletProcessor {
     if (this.bank.ListenAim(...values)) this.taken = values;
   }
 
-  /// The next `count` samples into `out` from `at`.
+  /// The next `count` samples into `out` from `at`, through a view of the bank's memory made again
+  /// only if the memory moved: the audio thread makes no garbage of its own while it plays.
   render(out, at, count) {
     const pointer = this.bank.ListenRender(count);
-    out.set(new Float32Array(this.bank.memory.buffer, pointer, count), at);
+    const memory = this.bank.memory.buffer;
+    if (!this.view || this.view.buffer !== memory || this.viewAt !== pointer) {
+      this.view = new Float32Array(memory, pointer, Quantum);
+      this.viewAt = pointer;
+    }
+    out.set(count === Quantum ? this.view : this.view.subarray(0, count), at);
   }
 
   process(inputs, outputs) {
