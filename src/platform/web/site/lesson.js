@@ -232,8 +232,12 @@ export function startLesson() {
 
   /// The width and reflection asked for, or null with the refusal shown. Either decimal mark is read;
   /// a refusal names the range, and an example, as the user's language writes numbers, and a number
-  /// that could be read two ways ("1,000") is asked about rather than guessed.
+  /// that could be read two ways ("1,000") is asked about rather than guessed. Read again only when a
+  /// field or the language changed: the sound asks with every picture while it plays.
+  let settingsRead = { key: null, room: null };
   function settings() {
+    const key = `${widthInput.value}\n${reflectionInput.value}\n${language().code}`;
+    if (key === settingsRead.key) return settingsRead.room && { ...settingsRead.room };
     const room = {}, refusals = [];
     for (const [name, input] of [['width', widthInput], ['reflection', reflectionInput]]) {
       const words = Refusals[name];
@@ -256,7 +260,8 @@ export function startLesson() {
     const refusal = refusals.join(' ');
     // Written only when it changes: the message is an alert, which a screen reader reads at every write.
     if (message.textContent !== refusal) message.textContent = refusal;
-    return refusal === '' ? room : null;
+    settingsRead = { key, room: refusal === '' ? room : null };
+    return refusal === '' ? { ...room } : null;
   }
 
   /// The note under the buttons, kept as its texts' keys so that a change of language rewrites it:
