@@ -1,6 +1,6 @@
 // The marks over the room in headless Chromium: centred on the source and the listener wherever they
-// are put and however the page is laid out, named for assistive technology, never in the pointer's way,
-// hidden by their switch, and never drawn on the room canvas itself.
+// are put and however the page is laid out (and laid out anew), named for assistive technology, never
+// in the pointer's way, hidden by their switch, and never drawn on the room canvas itself.
 'use strict';
 
 const test = require('node:test');
@@ -88,6 +88,13 @@ for (const layout of layouts) {
     await assertCentred(page, 'listener', marks.listener, listener, 'clicked');
     assert.equal(marks.source.name, 'Source at pixel 123, 456: 15 % from the left wall, 76 % from the top wall');
     assert.equal(marks.listener.name, 'Listener at pixel 650, 100: 81 % from the left wall, 17 % from the top wall');
+    // The page laid out anew with the points still (the device turned): the room moves and changes
+    // size, and the marks go with it although no point moved.
+    await page.setViewportSize({ width: layout.viewport.height, height: layout.viewport.width });
+    await web.waitFrames(page);
+    const turned = await marksAt(page, source, listener);
+    await assertCentred(page, 'source', turned.source, source, 'turned');
+    await assertCentred(page, 'listener', turned.listener, listener, 'turned');
     assert.deepEqual(errors, []);
     await context.close();
   });

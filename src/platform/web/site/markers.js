@@ -1,6 +1,6 @@
 // The source and the listener marked over the room, each where it stands, following the points with
-// every picture the program shows and the room's box whenever it changes; a legend names the two marks
-// and one switch hides them. Nothing is drawn on the room canvas itself: the marks are elements on a
+// every picture the program shows and the room's box whenever the page is laid out anew; a legend
+// names the two marks and one switch hides them. Nothing is drawn on the room canvas itself: the marks are elements on a
 // layer above it that lets the pointer through.
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import * as points from './points.js';
@@ -62,6 +62,10 @@ export function startMarkers() {
     return which === 'source' ? t('markers.source-at', where) : t('markers.listener-at', where);
   };
 
+  // The canvas's box inside the stage, however the page lays them out, read only when the layout may
+  // have changed (null: read it at the next update): reading it with every picture would make the
+  // browser check the page's layout sixty times a second.
+  let box = null;
   // What was placed last, so that an unchanged frame touches nothing.
   let last = '';
 
@@ -69,16 +73,18 @@ export function startMarkers() {
     if (layer.hidden) return;
     const now = points.read();
     if (!now) return;
-    // The canvas's box inside the stage, however the page lays them out; a point's pixel is centred
-    // where a click on that pixel lands.
-    const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
-    const left = c.left - s.left - stage.clientLeft, top = c.top - s.top - stage.clientTop;
+    if (box === null) {
+      const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
+      box = { left: c.left - s.left - stage.clientLeft, top: c.top - s.top - stage.clientTop, width: c.width, height: c.height };
+    }
+    const { left, top } = box, c = box;
     const state = [left, top, c.width, c.height, now.source.x, now.source.y, now.listener.x, now.listener.y].join();
     if (state === last) return;
     last = state;
     // Marks grow with the room shown, within sizes that stay readable and leave the dots visible.
     layer.style.setProperty('--mark-size', `${Math.min(30, Math.max(16, c.width * 0.036)).toFixed(1)}px`);
     for (const which of ['source', 'listener']) {
+      // A point's pixel is centred where a click on that pixel lands.
       const p = now[which], mark = marks[which];
       const x = left + ((p.x + 0.5) * c.width) / SurfaceWidth, y = top + ((p.y + 0.5) * c.height) / SurfaceHeight;
       mark.style.transform = `translate(${x.toFixed(2)}px, ${y.toFixed(2)}px) translate(-50%, -50%)`;
@@ -88,10 +94,16 @@ export function startMarkers() {
     }
   }
   program.whenShown(update);
-  // Another language: the marks are named again in it.
-  onLanguage(() => { last = ''; update(); });
-  // The room's box moves without a new picture when the page is laid out anew.
-  window.addEventListener('resize', update);
-  if (window.ResizeObserver) new ResizeObserver(update).observe(canvas);
+  // Another language: the marks are named again in it, and the words around the room may move it.
+  onLanguage(() => { last = ''; box = null; update(); });
+  // The canvas moves inside the stage only when one of the two changes size (what stands above it in
+  // the stage grows or shrinks the stage), or when the window does.
+  const relayout = () => { box = null; update(); };
+  window.addEventListener('resize', relayout);
+  if (window.ResizeObserver) {
+    const sizes = new ResizeObserver(relayout);
+    sizes.observe(canvas);
+    sizes.observe(stage);
+  }
   update();
 }

@@ -3,7 +3,6 @@
 // up to that many walls drawn over it; and the picked path bold, with a ring at each reflection point.
 // The canvas's own pixels stay the program's: nothing here draws on it.
 import { SurfaceWidth, SurfaceHeight, OrderColours } from './program_constants.js';
-import * as program from './program.js';
 
 const Ns = 'http://www.w3.org/2000/svg';
 /// The most walls a path meets.
@@ -41,11 +40,14 @@ export function startRoomPaths(within, room) {
   veil = make('rect', { x: 0, y: 0, width: SurfaceWidth, height: SurfaceHeight, class: 'room-veil' }, svg);
   routes = make('g', { class: 'room-routes' }, svg);
   pick = make('g', { class: 'room-pick' }, svg);
-  // The canvas's box moves when the page is laid out anew; looked at with every picture too, as the
-  // markers do, but never on a timer or an animation frame of its own.
-  program.whenShown(follow);
+  // The canvas's box moves when the page is laid out anew: inside the stage only when one of the two
+  // changes size, or the window does (as the markers follow it), never on a timer or a picture.
   window.addEventListener('resize', follow);
-  if (window.ResizeObserver) new ResizeObserver(follow).observe(canvas);
+  if (window.ResizeObserver) {
+    const sizes = new ResizeObserver(follow);
+    sizes.observe(canvas);
+    sizes.observe(stage);
+  }
   follow();
 }
 
