@@ -213,6 +213,20 @@ async function clientPoint(page, x, y) {
   return { x: r.left + ((x + 0.5) * r.width) / 800, y: r.top + ((y + 0.5) * r.height) / 600 };
 }
 
+/// Runs in a page before its first script (page.addInitScript): every callback of a timer or an
+/// animation frame the page's scripts ask for is counted in window.wakeCounts, {timers, frames}.
+function countCallbacks() {
+  const counts = { timers: 0, frames: 0 };
+  window.wakeCounts = counts;
+  const wrap = (original, key) => function (callback, ...rest) {
+    if (typeof callback !== 'function') return original.call(window, callback, ...rest);
+    return original.call(window, function (...args) { counts[key]++; return callback.apply(this, args); }, ...rest);
+  };
+  window.setTimeout = wrap(window.setTimeout, 'timers');
+  window.setInterval = wrap(window.setInterval, 'timers');
+  window.requestAnimationFrame = wrap(window.requestAnimationFrame, 'frames');
+}
+
 /// Opens the site at `url` + `fragment` in a page of `browser` with `options` (viewport, density, locale,
 /// ...) and waits for the lesson's panels: {page, errors, close} as openPage gives them.
 async function openLesson(browser, url, fragment, options = {}) {
@@ -224,5 +238,5 @@ async function openLesson(browser, url, fragment, options = {}) {
 
 module.exports = {
   openPage, openLesson, nextPaint, siteDir, renderPath, serveSite, siteForTests, launchChromium, openSite, waitFrames, canvasDots, referencePictures,
-  matchPhase, assertPicture, clientPoint,
+  matchPhase, assertPicture, clientPoint, countCallbacks,
 };

@@ -19,22 +19,9 @@ const SettleMs = 1500;
 /// Display frames of motion after which the picture is compared with the program's.
 const DisplayFrames = 120;
 
-// Runs in the page before its first script: every callback of a timer or an animation frame is counted.
-function countCallbacks() {
-  const counts = { timers: 0, frames: 0 };
-  window.wakeCounts = counts;
-  const wrap = (original, key) => function (callback, ...rest) {
-    if (typeof callback !== 'function') return original.call(window, callback, ...rest);
-    return original.call(window, function (...args) { counts[key]++; return callback.apply(this, args); }, ...rest);
-  };
-  window.setTimeout = wrap(window.setTimeout, 'timers');
-  window.setInterval = wrap(window.setInterval, 'timers');
-  window.requestAnimationFrame = wrap(window.requestAnimationFrame, 'frames');
-}
-
 async function openCounted(address, viewport = { width: 1100, height: 900 }) {
   const page = await browser.newPage({ viewport });
-  await page.addInitScript(countCallbacks);
+  await page.addInitScript(web.countCallbacks);
   await page.goto(address);
   await page.waitForFunction(() => window.varnotel && window.varnotel.framesShown() > 2, null, { timeout: 20000 });
   return page;

@@ -104,14 +104,9 @@ let soundFilesFetched = [];
 /// Opens the page counting every AudioContext made, and waits for the lesson.
 async function openCounting() {
   const pageWithCount = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  await pageWithCount.addInitScript(web.countCallbacks);
   await pageWithCount.addInitScript(() => {
     window.audioContextsMade = 0;
-    // Timer callbacks run, by every script of the page.
-    window.timersRun = 0;
-    for (const name of ['setTimeout', 'setInterval']) {
-      const original = window[name];
-      window[name] = (callback, ...rest) => original((...args) => { window.timersRun++; callback(...args); }, ...rest);
-    }
     const Made = window.AudioContext;
     window.AudioContext = class extends Made {
       constructor(...args) {
@@ -178,9 +173,9 @@ test('nothing plays before the switch; pause, a hidden tab, Esc and the switch s
   await silent(page, 'paused');
   // Paused with the switch on, nothing looks on a timer for the motion to go on.
   await page.waitForTimeout(1500);
-  const timersBefore = await page.evaluate(() => window.timersRun);
+  const timersBefore = await page.evaluate(() => window.wakeCounts.timers);
   await page.waitForTimeout(1000);
-  assert.equal(await page.evaluate(() => window.timersRun) - timersBefore, 0, 'timers run while paused with the sound on');
+  assert.equal(await page.evaluate(() => window.wakeCounts.timers) - timersBefore, 0, 'timers run while paused with the sound on');
   await page.evaluate(() => window.varnotel.setPaused(false));
   await page.waitForFunction(() => window.varnotel.listen.audible && window.varnotel.listen.context.state === 'running');
 
