@@ -1,7 +1,7 @@
 // The source and the listener marked over the room, each where it stands, following the points with
 // every picture the program shows and the room's box whenever the page is laid out anew; a legend
-// names the two marks and one switch hides them. Nothing is drawn on the room canvas itself: the marks are elements on a
-// layer above it that lets the pointer through.
+// names the two marks and one switch hides them. Nothing is drawn on the room canvas itself: the
+// marks are elements on a layer above it that lets the pointer through.
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import * as points from './points.js';
 import * as program from './program.js';
@@ -77,16 +77,16 @@ export function startMarkers() {
       const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
       box = { left: c.left - s.left - stage.clientLeft, top: c.top - s.top - stage.clientTop, width: c.width, height: c.height };
     }
-    const { left, top } = box, c = box;
-    const state = [left, top, c.width, c.height, now.source.x, now.source.y, now.listener.x, now.listener.y].join();
+    const { left, top, width, height } = box;
+    const state = [left, top, width, height, now.source.x, now.source.y, now.listener.x, now.listener.y].join();
     if (state === last) return;
     last = state;
     // Marks grow with the room shown, within sizes that stay readable and leave the dots visible.
-    layer.style.setProperty('--mark-size', `${Math.min(30, Math.max(16, c.width * 0.036)).toFixed(1)}px`);
+    layer.style.setProperty('--mark-size', `${Math.min(30, Math.max(16, width * 0.036)).toFixed(1)}px`);
     for (const which of ['source', 'listener']) {
       // A point's pixel is centred where a click on that pixel lands.
       const p = now[which], mark = marks[which];
-      const x = left + ((p.x + 0.5) * c.width) / SurfaceWidth, y = top + ((p.y + 0.5) * c.height) / SurfaceHeight;
+      const x = left + ((p.x + 0.5) * width) / SurfaceWidth, y = top + ((p.y + 0.5) * height) / SurfaceHeight;
       mark.style.transform = `translate(${x.toFixed(2)}px, ${y.toFixed(2)}px) translate(-50%, -50%)`;
       const name = describe(which, p);
       if (mark.getAttribute('aria-label') !== name) mark.setAttribute('aria-label', name);
