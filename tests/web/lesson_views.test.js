@@ -104,10 +104,14 @@ test('the reflections stepper shows 1, 5, 13 and 25 paths in both views', async 
     const counted = await page.evaluate(() => ({
       mirrored: document.querySelectorAll('#mirrored-rooms .mirror-line').length,
       room: document.querySelectorAll('#room-paths .room-route').length,
+      layer: getComputedStyle(document.getElementById('room-paths')).display,
     }));
     assert.equal(counted.mirrored, images, `${walls} walls: images in the mirrored rooms`);
-    // All three walls are what the dots show already; fewer are drawn over the dimmed room.
+    // All three walls are what the dots show already; fewer are drawn over the dimmed room. With
+    // nothing to draw (no path picked) the layer itself goes: the browser composites every layer over
+    // the canvas with each picture, an empty one too.
     assert.equal(counted.room, walls === 3 ? 0 : images, `${walls} walls: routes over the room`);
+    assert.equal(counted.layer, walls === 3 ? 'none' : 'block', `${walls} walls: the routes' layer shown`);
   }
   await close();
 });

@@ -5,6 +5,7 @@
 import { SurfaceWidth, SurfaceHeight } from './program_constants.js';
 import * as points from './points.js';
 import * as program from './program.js';
+import { canvasBox, onCanvasLayout } from './canvas_box.js';
 import { t, onLanguage } from './i18n.js';
 
 /// Marks the points over the room's canvas from now on.
@@ -62,9 +63,8 @@ export function startMarkers() {
     return which === 'source' ? t('markers.source-at', where) : t('markers.listener-at', where);
   };
 
-  // The canvas's box inside the stage, however the page lays them out, read only when the layout may
-  // have changed (null: read it at the next update): reading it with every picture would make the
-  // browser check the page's layout sixty times a second.
+  // The canvas's box inside the stage, read again at the next update after the layout may have
+  // changed (null).
   let box = null;
   // What was placed last, so that an unchanged frame touches nothing.
   let last = '';
@@ -73,10 +73,7 @@ export function startMarkers() {
     if (layer.hidden) return;
     const now = points.read();
     if (!now) return;
-    if (box === null) {
-      const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
-      box = { left: c.left - s.left - stage.clientLeft, top: c.top - s.top - stage.clientTop, width: c.width, height: c.height };
-    }
+    if (box === null) box = canvasBox(canvas, stage);
     const { left, top, width, height } = box;
     const state = [left, top, width, height, now.source.x, now.source.y, now.listener.x, now.listener.y].join();
     if (state === last) return;
@@ -96,14 +93,6 @@ export function startMarkers() {
   program.whenShown(update);
   // Another language: the marks are named again in it, and the words around the room may move it.
   onLanguage(() => { last = ''; box = null; update(); });
-  // The canvas moves inside the stage only when one of the two changes size (what stands above it in
-  // the stage grows or shrinks the stage), or when the window does.
-  const relayout = () => { box = null; update(); };
-  window.addEventListener('resize', relayout);
-  if (window.ResizeObserver) {
-    const sizes = new ResizeObserver(relayout);
-    sizes.observe(canvas);
-    sizes.observe(stage);
-  }
+  onCanvasLayout(canvas, stage, () => { box = null; update(); });
   update();
 }

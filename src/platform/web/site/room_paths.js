@@ -3,6 +3,7 @@
 // up to that many walls drawn over it; and the picked path bold, with a ring at each reflection point.
 // The canvas's own pixels stay the program's: nothing here draws on it.
 import { SurfaceWidth, SurfaceHeight, OrderColours } from './program_constants.js';
+import { canvasBox, onCanvasLayout } from './canvas_box.js';
 
 const Ns = 'http://www.w3.org/2000/svg';
 /// The most walls a path meets.
@@ -40,26 +41,20 @@ export function startRoomPaths(within, room) {
   veil = make('rect', { x: 0, y: 0, width: SurfaceWidth, height: SurfaceHeight, class: 'room-veil' }, svg);
   routes = make('g', { class: 'room-routes' }, svg);
   pick = make('g', { class: 'room-pick' }, svg);
-  // The canvas's box moves when the page is laid out anew: inside the stage only when one of the two
-  // changes size, or the window does (as the markers follow it), never on a timer or a picture.
-  window.addEventListener('resize', follow);
-  if (window.ResizeObserver) {
-    const sizes = new ResizeObserver(follow);
-    sizes.observe(canvas);
-    sizes.observe(stage);
-  }
+  // The canvas's box inside the stage moves only when the page is laid out anew, never on a timer or
+  // a picture.
+  onCanvasLayout(canvas, stage, follow);
   follow();
 }
 
 // Follows the canvas's box.
 function follow() {
-  const c = canvas.getBoundingClientRect(), s = stage.getBoundingClientRect();
-  const now = [c.left - s.left - stage.clientLeft, c.top - s.top - stage.clientTop, c.width, c.height];
-  const key = now.map((v) => v.toFixed(2)).join();
+  const now = canvasBox(canvas, stage);
+  const key = [now.left, now.top, now.width, now.height].map((v) => v.toFixed(2)).join();
   if (key === box) return;
   box = key;
-  Object.assign(svg.style, { left: `${now[0]}px`, top: `${now[1]}px`, width: `${now[2]}px`, height: `${now[3]}px` });
-  scale = c.width > 0 ? SurfaceWidth / c.width : 1;
+  Object.assign(svg.style, { left: `${now.left}px`, top: `${now.top}px`, width: `${now.width}px`, height: `${now.height}px` });
+  scale = now.width > 0 ? SurfaceWidth / now.width : 1;
   shown = '';
   draw();
 }
@@ -70,14 +65,17 @@ function draw() {
   shown = key;
   routes.replaceChildren();
   pick.replaceChildren();
-  if (!table) return;
   // All three walls are what the dots show already: the routes are drawn only when some are left out.
-  const some = level < AllWalls;
+  const some = table !== null && level < AllWalls;
+  const path = table && table.paths.find((p) => p.rank === picked && p.order <= level);
+  // With nothing to draw the layer is not shown at all: even empty, a layer over the canvas is one
+  // more for the browser to composite with every picture.
+  svg.style.display = some || path ? '' : 'none';
+  if (!table) return;
   veil.style.display = some ? '' : 'none';
-  for (const path of table.paths)
-    if (some && path.order <= level && path.rank !== picked)
-      make('polyline', { points: pointsOf(path), stroke: OrderColours[path.order], class: 'room-route' }, routes);
-  const path = table.paths.find((p) => p.rank === picked && p.order <= level);
+  for (const route of table.paths)
+    if (some && route.order <= level && route.rank !== picked)
+      make('polyline', { points: pointsOf(route), stroke: OrderColours[route.order], class: 'room-route' }, routes);
   if (!path) return;
   make('polyline', { points: pointsOf(path), class: 'room-picked-edge' }, pick);
   make('polyline', { points: pointsOf(path), stroke: OrderColours[path.order], class: 'room-picked', 'data-rank': path.rank }, pick);
