@@ -34,6 +34,8 @@ export function startRoomPaths(within, room) {
   svg.setAttribute('viewBox', `0 0 ${SurfaceWidth} ${SurfaceHeight}`);
   svg.setAttribute('preserveAspectRatio', 'none');
   svg.setAttribute('aria-hidden', 'true');
+  // Shown once it has something to draw.
+  svg.style.display = 'none';
   // Under the markers' layer, when there is one.
   const markers = document.getElementById('markers');
   if (markers && markers.parentNode === stage) stage.insertBefore(svg, markers);
